@@ -1,0 +1,78 @@
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "model/RecordingFormat.h"
+#include "model/RecordingFrames.h"
+#include "model/RecordingFramesWriter.h"
+
+using namespace viruro;
+
+namespace {
+
+RecordedFrame sampleFrame(double time)
+{
+    RecordedFrame frame;
+    frame.audioTime = time;
+    frame.wallTime = time + 0.003;
+    frame.interval.sampleCount = 4800;
+    frame.interval.sampleRate = 48000;
+    frame.interval.energy = 0.42;
+    frame.interval.peakPower = 0.9;
+    frame.interval.rawEnergy = 1.3;
+    frame.interval.level = 84.2;
+    frame.interval.maxLevel = 86.7;
+    Spectrum spectrum;
+    for (std::size_t i = 0; i < spectrum.bandLevels.size(); ++i)
+        spectrum.bandLevels[i] = 50.0 + 0.37 * static_cast<double>(i);
+    for (std::size_t i = 0; i < spectrum.fineBandLevels.size(); ++i)
+        spectrum.fineBandLevels[i] = 30.0 + 0.11 * static_cast<double>(i);
+    spectrum.dominantFrequency = 1000;
+    spectrum.peak = SpectralPeak{1000, 80, 12, -30};
+    frame.interval.spectrum = spectrum;
+    return frame;
+}
+
+void encodeAndDecodeOneFrame(benchmark::State& state)
+{
+    RecordedFrame frame = sampleFrame(12.3);
+    RecordingFormat::FrameBytes bytes{};
+    for (auto _ : state) {
+        RecordingFormat::encode(frame, bytes);
+        benchmark::DoNotOptimize(bytes);
+        RecordedFrame decoded = RecordingFormat::decode(bytes, 0, true);
+        benchmark::DoNotOptimize(decoded);
+    }
+}
+BENCHMARK(encodeAndDecodeOneFrame);
+
+// Three hours of frames at ten a second, read the way replay and the overview read them.
+void scanThreeHourFile(benchmark::State& state)
+{
+    constexpr std::size_t frameCount = 108'000;
+    bool includeSpectrum = state.range(0) != 0;
+    QTemporaryDir folder;
+    QString path = QDir(folder.path()).filePath("measurements.viruro");
+    {
+        RecordingFramesWriter writer(path);
+        for (std::size_t i = 0; i < frameCount; ++i)
+            writer.append(sampleFrame(0.1 * static_cast<double>(i + 1)));
+    }
+    for (auto _ : state) {
+        RecordingFrames frames(path);
+        double sum = 0;
+        for (std::size_t i = 0; i < frames.count(); ++i)
+            sum += frames.frame(i, includeSpectrum).interval.energy;
+        // One seek per second of show, both ways.
+        for (double t = 0; t < 10'800; t += 1.0) {
+            sum += static_cast<double>(frames.lastIndex(t).value_or(0));
+            sum += static_cast<double>(frames.firstIndex(t).value_or(0));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * frameCount));
+}
+BENCHMARK(scanThreeHourFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,187 @@
+#include <fstream>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "FileSizeLimit.h"
+#include "model/RecordingFormat.h"
+#include "model/RecordingFrames.h"
+#include "model/RecordingFramesWriter.h"
+
+using namespace viruro;
+
+namespace {
+
+RecordedFrame timedFrame(double audioTime, double wallTime)
+{
+    RecordedFrame frame;
+    frame.audioTime = audioTime;
+    frame.wallTime = wallTime;
+    frame.interval.sampleCount = 4800;
+    frame.interval.sampleRate = 48000;
+    frame.interval.energy = audioTime * 1e-3;
+    frame.interval.maxLevel = 90;
+    frame.interval.level = 88;
+    return frame;
+}
+
+class RecordingFramesTest : public ::testing::Test {
+protected:
+    QString path(const char* name = "measurements.viruro") const { return folder_.filePath(name); }
+
+    void writeBytes(const QString& file, const std::vector<std::uint8_t>& bytes)
+    {
+        std::ofstream out(QFile::encodeName(file).toStdString(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::vector<std::uint8_t> fileOf(const std::vector<RecordedFrame>& frames, std::size_t extra = 0)
+    {
+        auto header = RecordingFormat::header();
+        std::vector<std::uint8_t> bytes(header.begin(), header.end());
+        for (const auto& frame : frames) {
+            auto encoded = RecordingFormat::encode(frame);
+            bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+        }
+        bytes.resize(bytes.size() + extra, 0xAB);
+        return bytes;
+    }
+
+    RecordingFileError::Kind openFailure(const QString& file)
+    {
+        try {
+            RecordingFrames frames(file);
+        } catch (const RecordingFileError& error) {
+            return error.kind();
+        }
+        ADD_FAILURE() << "opened " << file.toStdString();
+        return RecordingFileError::Kind::unreadable;
+    }
+
+    QTemporaryDir folder_;
+};
+
+} // namespace
+
+TEST_F(RecordingFramesTest, HeaderOnlyFileHasNoFrames)
+{
+    writeBytes(path(), fileOf({}));
+    RecordingFrames frames(path());
+    EXPECT_EQ(frames.count(), 0u);
+    EXPECT_EQ(frames.duration(), 0.0);
+    EXPECT_EQ(frames.lastIndex(10), std::nullopt);
+    EXPECT_EQ(frames.firstIndex(0), std::nullopt);
+    EXPECT_THROW(frames.frame(0, false), std::out_of_range);
+}
+
+TEST_F(RecordingFramesTest, CountFollowsFromLengthIgnoringAPartialFrame)
+{
+    writeBytes(path(), fileOf({timedFrame(0.1, 0.1), timedFrame(0.2, 0.2), timedFrame(0.3, 0.3)}, 100));
+    EXPECT_EQ(QFile(path()).size(), 32 + 3 * 624 + 100);
+    RecordingFrames frames(path());
+    EXPECT_EQ(frames.count(), 3u);
+    EXPECT_EQ(frames.duration(), 0.3);
+    EXPECT_EQ(frames.frame(1, true), timedFrame(0.2, 0.2));
+    EXPECT_THROW(frames.audioTime(3), std::out_of_range);
+}
+
+TEST_F(RecordingFramesTest, BadFilesAreRefused)
+{
+    auto valid = fileOf({timedFrame(0.1, 0.1)});
+    auto shortFile = std::vector<std::uint8_t>(valid.begin(), valid.begin() + 31);
+    auto badMagic = valid;
+    badMagic[7] = '2';
+    auto halfBands = valid;
+    halfBands[18] = 120;
+    writeBytes(path("short"), shortFile);
+    writeBytes(path("magic"), badMagic);
+    writeBytes(path("bands"), halfBands);
+    writeBytes(path("empty"), {});
+    EXPECT_EQ(openFailure(path("short")), RecordingFileError::Kind::corrupt);
+    EXPECT_EQ(openFailure(path("magic")), RecordingFileError::Kind::corrupt);
+    EXPECT_EQ(openFailure(path("bands")), RecordingFileError::Kind::corrupt);
+    EXPECT_EQ(openFailure(path("empty")), RecordingFileError::Kind::corrupt);
+    EXPECT_EQ(openFailure(path("missing")), RecordingFileError::Kind::unreadable);
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("folder"));
+    EXPECT_EQ(openFailure(path("folder")), RecordingFileError::Kind::unreadable);
+}
+
+TEST_F(RecordingFramesTest, SearchesFindTheLastAudioTimeAndTheFirstWallTime)
+{
+    writeBytes(path(), fileOf({timedFrame(0.1, 0.1), timedFrame(0.2, 0.2), timedFrame(0.2, 0.2), timedFrame(0.3, 0.3)}));
+    RecordingFrames frames(path());
+    struct Case {
+        double time;
+        std::optional<std::size_t> lastAtOrBefore;
+        std::optional<std::size_t> firstAtOrAfter;
+    };
+    for (Case c : {Case{0.2, 2, 1}, {0.05, std::nullopt, 0}, {0.0, std::nullopt, 0}, {1.0, 3, std::nullopt},
+             {0.35, 3, std::nullopt}, {0.1, 0, 0}, {0.3, 3, 3}}) {
+        EXPECT_EQ(frames.lastIndex(c.time), c.lastAtOrBefore) << c.time;
+        EXPECT_EQ(frames.firstIndex(c.time), c.firstAtOrAfter) << c.time;
+    }
+}
+
+TEST_F(RecordingFramesTest, NaNWallTimeCountsAsNotLess)
+{
+    writeBytes(path(), fileOf({timedFrame(0.1, 0.1), timedFrame(0.2, std::nan("")), timedFrame(0.3, 0.3)}));
+    EXPECT_EQ(RecordingFrames(path()).firstIndex(0.25), 1u);
+}
+
+TEST_F(RecordingFramesTest, WriterAppendsFramesThatReadBack)
+{
+    std::vector<RecordedFrame> written;
+    {
+        RecordingFramesWriter writer(path());
+        {
+            RecordingFrames whileEmpty(path());
+            EXPECT_EQ(whileEmpty.count(), 0u);
+        }
+        for (int i = 1; i <= 5; ++i) {
+            written.push_back(timedFrame(i * 0.1, i * 0.1 + 0.01));
+            EXPECT_FALSE(writer.append(written.back()));
+        }
+        // Readable while still being written: a reader sees the length at its opening.
+        RecordingFrames snapshot(path());
+        EXPECT_FALSE(writer.append(timedFrame(0.6, 0.61)));
+        EXPECT_EQ(snapshot.count(), 5u);
+        EXPECT_FALSE(writer.close());
+    }
+    RecordingFrames frames(path());
+    ASSERT_EQ(frames.count(), 6u);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(frames.frame(i, true), written[i]);
+}
+
+TEST_F(RecordingFramesTest, WriterNeverReplacesAnExistingFile)
+{
+    writeBytes(path(), fileOf({timedFrame(0.1, 0.1)}));
+    EXPECT_THROW(RecordingFramesWriter writer(path()), std::system_error);
+    EXPECT_EQ(RecordingFrames(path()).count(), 1u);
+    EXPECT_THROW(RecordingFramesWriter writer(path("no-such-folder/measurements.viruro")), std::system_error);
+}
+
+TEST_F(RecordingFramesTest, FullDiskStopsFramesAtTheLastWholeOne)
+{
+    RecordingFramesWriter writer(path());
+    std::error_code failure;
+    {
+        test::FileSizeLimit limit(32 + 2 * 624 + 100);
+        EXPECT_FALSE(writer.append(timedFrame(0.1, 0.1)));
+        EXPECT_FALSE(writer.append(timedFrame(0.2, 0.2)));
+        failure = writer.append(timedFrame(0.3, 0.3));
+    }
+    EXPECT_TRUE(failure);
+    // Once failed it stays failed, even with room again, so no frame lands out of step.
+    EXPECT_EQ(writer.append(timedFrame(0.4, 0.4)), failure);
+    EXPECT_EQ(writer.failure(), failure);
+    writer.close();
+    EXPECT_EQ(QFile(path()).size(), 32 + 2 * 624 + 100);
+    RecordingFrames frames(path());
+    EXPECT_EQ(frames.count(), 2u);
+    EXPECT_EQ(frames.duration(), 0.2);
+}
