@@ -100,6 +100,18 @@ template <> std::string as<std::string>(const Json& value)
     return value.get<std::string>();
 }
 
+Date asIso8601Date(const Json& value)
+{
+    std::string text = as<std::string>(value);
+    // Only the two written forms: with three digits of milliseconds, or without a fraction.
+    bool shape = !text.empty() && text.back() == 'Z'
+        && (text.size() == 20 || (text.size() == 24 && text[19] == '.'));
+    auto date = shape ? DateText::parseIso8601(text) : std::nullopt;
+    if (!date)
+        throw JsonDecodingError("Not an ISO 8601 date: " + text);
+    return *date;
+}
+
 const Json& requireObject(const Json& value)
 {
     if (!value.is_object())

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/Date.h"
+
 namespace viruro {
 
 // Keyed records keep the key order they were written in.
@@ -46,6 +48,11 @@ template <> std::int64_t as<std::int64_t>(const Json& value);
 template <> int as<int>(const Json& value);
 template <> bool as<bool>(const Json& value);
 template <> std::string as<std::string>(const Json& value);
+
+// A date string of a document: ISO 8601 in UTC as DateText::iso8601 writes it
+// ("2026-12-14T17:29:19.123Z"), or the same without the milliseconds. Anything else is a
+// JsonDecodingError "Not an ISO 8601 date: <text>".
+Date asIso8601Date(const Json& value);
 
 // The object itself, or a JsonDecodingError when `value` is not an object.
 const Json& requireObject(const Json& value);
