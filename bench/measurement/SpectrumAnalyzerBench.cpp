@@ -1,0 +1,66 @@
+#include <random>
+#include <span>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "measurement/RealFourierTransform.h"
+#include "measurement/SpectrumAnalyzer.h"
+
+using namespace viruro;
+
+namespace {
+
+std::vector<float> noise(std::size_t count)
+{
+    std::mt19937 generator(11);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    std::vector<float> samples(count);
+    for (float& sample : samples)
+        sample = uniform(generator);
+    return samples;
+}
+
+// One second of audio as the pipeline sees it: ten intervals, each one block appended and
+// one analysis, with the ring already full so the long window takes part every time.
+void analyzePerSecond(benchmark::State& state)
+{
+    const auto rate = static_cast<double>(state.range(0));
+    const auto second = noise(static_cast<std::size_t>(rate));
+    const std::size_t interval = second.size() / 10;
+    SpectrumAnalyzer analyzer(rate);
+    analyzer.append(noise(analyzer.longSize()));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 10; ++i) {
+            analyzer.append(std::span<const float>(second).subspan(i * interval, interval));
+            benchmark::DoNotOptimize(analyzer.analyze(94));
+        }
+    }
+    state.SetLabel("per second of audio");
+}
+
+// The floor: the two transforms analyze() runs per interval, ten times.
+void bareTransformsPerSecond(benchmark::State& state)
+{
+    const auto rate = static_cast<double>(state.range(0));
+    const std::size_t size = SpectrumAnalyzer::windowSize(rate);
+    RealFourierTransform shortTransform(size);
+    RealFourierTransform longTransform(4 * size);
+    const auto input = noise(4 * size);
+    std::copy_n(input.begin(), size, shortTransform.input());
+    std::copy(input.begin(), input.end(), longTransform.input());
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i) {
+            shortTransform.execute();
+            longTransform.execute();
+            benchmark::DoNotOptimize(shortTransform.output());
+            benchmark::DoNotOptimize(longTransform.output());
+        }
+    }
+    state.SetLabel("per second of audio");
+}
+
+} // namespace
+
+BENCHMARK(analyzePerSecond)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareTransformsPerSecond)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
