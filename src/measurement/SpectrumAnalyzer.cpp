@@ -124,6 +124,27 @@ SpectrumAnalyzer::WeightedBand SpectrumAnalyzer::weightedBand(
     return band;
 }
 
+void SpectrumAnalyzer::setCorrection(const std::optional<MicrophoneCorrection>& correction)
+{
+    if (correction) {
+        correctionGains_ = gains(*correction, size_);
+        longCorrectionGains_ = gains(*correction, longSize_);
+    } else {
+        correctionGains_.clear();
+        longCorrectionGains_.clear();
+    }
+}
+
+std::vector<double> SpectrumAnalyzer::gains(const MicrophoneCorrection& correction, std::size_t count) const
+{
+    // Entry 0 is never read; it gets the gain of bin 1 rather than of 0 Hz.
+    std::vector<double> result(count / 2);
+    const double binWidth = sampleRate_ / static_cast<double>(count);
+    for (std::size_t k = 0; k < result.size(); ++k)
+        result[k] = correction.powerGain(static_cast<double>(std::max<std::size_t>(k, 1)) * binWidth);
+    return result;
+}
+
 void SpectrumAnalyzer::append(std::span<const float> samples)
 {
     if (samples.size() > longSize_)

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "measurement/MicrophoneCorrection.h"
 #include "measurement/RealFourierTransform.h"
 #include "measurement/Spectrum.h"
 
@@ -71,6 +72,11 @@ public:
     // have arrived or when the transform could not be set up.
     std::optional<Spectrum> analyze(double calibrationOffset);
 
+    // Multiplies every bin of both windows by the correction's power gain at its frequency,
+    // undoing the microphone's response relative to 1 kHz; no correction removes the gains.
+    // The ring is left as it is. The gains are worked out here, so call it off the audio thread.
+    void setCorrection(const std::optional<MicrophoneCorrection>& correction);
+
     const std::array<Band, Spectrum::kBandCount>& bands() const { return bands_; }
     const std::array<WeightedBand, Spectrum::kFineBandCount>& fineBands() const { return fineBands_; }
     const std::array<WeightedBand, Spectrum::kFineBandCount>& fineBandsShortOnly() const { return fineBandsShortOnly_; }
@@ -82,6 +88,7 @@ private:
     // Power of bins 1 … binCount − 1 of the transform of the windowed input.
     void computePower(RealFourierTransform& transform, double windowPower, const std::vector<double>& gains,
         std::vector<double>& power, std::size_t binCount);
+    std::vector<double> gains(const MicrophoneCorrection& correction, std::size_t count) const;
     void analyzeLongWindow();
     void findPeak(double calibrationOffset, Spectrum& spectrum) const;
 

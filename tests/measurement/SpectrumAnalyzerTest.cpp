@@ -267,3 +267,33 @@ TEST(SpectrumAnalyzer, RingKeepsTheNewestSamplesWhateverTheBlockSizes)
     assigned = std::move(moved);
     EXPECT_EQ(assigned.analyze(94), expected);
 }
+
+TEST(SpectrumAnalyzer, CorrectionUndoesTheMicrophoneInBothWindows)
+{
+    const double rate = 48000;
+    const double lowTone = SpectrumBand::fine()[60].center;
+    const auto low = sine(lowTone, rate, 65536, 0.25);
+    const auto high = sine(4050, rate, 65536);
+    std::vector<float> both(65536);
+    for (std::size_t i = 0; i < both.size(); ++i)
+        both[i] = low[i] + high[i];
+
+    SpectrumAnalyzer analyzer(rate);
+    analyzer.append(both);
+    auto plain = analyzer.analyze(0);
+    // The microphone reads 3 dB low at 100 Hz and 6 dB high at 10 kHz.
+    const MicrophoneCorrection correction("mic", {{100, -3}, {1000, 0}, {10000, 6}});
+    analyzer.setCorrection(correction);
+    auto corrected = analyzer.analyze(0);
+    ASSERT_TRUE(plain && corrected);
+
+    const double highResponse = 6 * std::log10(4.05);
+    const double lowResponse = -3 + 3 * std::log10(lowTone / 100);
+    EXPECT_NEAR(corrected->bandLevels[23] - plain->bandLevels[23], -highResponse, 0.01);
+    EXPECT_NEAR(corrected->fineBandLevels[184] - plain->fineBandLevels[184], -highResponse, 0.01);
+    EXPECT_NEAR(corrected->peak->level - plain->peak->level, -highResponse, 0.01);
+    EXPECT_NEAR(corrected->fineBandLevels[60] - plain->fineBandLevels[60], -lowResponse, 0.01);
+
+    analyzer.setCorrection(std::nullopt);
+    EXPECT_EQ(analyzer.analyze(0), plain);
+}
