@@ -14,6 +14,10 @@ using Seconds = std::chrono::duration<double>;
 // Seconds works as with any chrono time point.
 using Date = std::chrono::time_point<std::chrono::system_clock, Seconds>;
 
+// A date far before any real one (0001-01-01T00:00:00Z), for "never happened" sentinels
+// that every age check passes at once.
+inline constexpr Date distantPast{Seconds(-62135596800.0)};
+
 namespace DateText {
 
 // Seconds between 1970-01-01 and the reference date 2001-01-01T00:00:00Z.

@@ -68,18 +68,25 @@ const std::vector<SpectrumBand>& SpectrumBand::twelfthOctave()
 
 std::vector<double> SpectrumBand::group(std::span<const double> levels, int n)
 {
-    if (n < 2)
-        return {levels.begin(), levels.end()};
-    auto size = static_cast<std::size_t>(n);
     std::vector<double> result;
-    result.reserve(levels.size() / size);
-    for (std::size_t start = 0; start + size <= levels.size(); start += size) {
-        double sum = 0;
-        for (std::size_t i = start; i < start + size; ++i)
-            sum += std::pow(10.0, levels[i] / 10.0);
-        result.push_back(10.0 * std::log10(std::max(sum, 1e-20)));
-    }
+    group(levels, n, result);
     return result;
+}
+
+void SpectrumBand::group(std::span<const double> levels, int n, std::vector<double>& result)
+{
+    if (n < 2) {
+        result.assign(levels.begin(), levels.end());
+        return;
+    }
+    auto size = static_cast<std::size_t>(n);
+    result.resize(levels.size() / size);
+    for (std::size_t band = 0; band < result.size(); ++band) {
+        double sum = 0;
+        for (std::size_t i = band * size; i < (band + 1) * size; ++i)
+            sum += std::pow(10.0, levels[i] / 10.0);
+        result[band] = 10.0 * std::log10(std::max(sum, 1e-20));
+    }
 }
 
 } // namespace viruro

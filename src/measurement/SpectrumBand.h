@@ -31,6 +31,8 @@ struct SpectrumBand {
     // Combines each whole group of n levels as powers; a trailing partial group is dropped,
     // and n < 2 returns the levels unchanged.
     static std::vector<double> group(std::span<const double> levels, int n);
+    // The same into `result`, reusing its storage.
+    static void group(std::span<const double> levels, int n, std::vector<double>& result);
 };
 
 } // namespace viruro
