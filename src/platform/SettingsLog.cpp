@@ -1,0 +1,3 @@
+#include "platform/SettingsLog.h"
+
+Q_LOGGING_CATEGORY(viruroSettingsLog, "Viruro.Settings")

@@ -1,0 +1,141 @@
+#include "platform/SettingsFile.h"
+
+#include <limits>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace viruro {
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.filePath("config/settings.json"); }
+
+    void writeRaw(const QByteArray& bytes) const
+    {
+        QDir().mkpath(dir.filePath("config"));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray readRaw(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    Json document() const { return json::parse(readRaw(path()).toStdString()); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SettingsFileTest, EveryKindSurvivesARestartWithItsKind)
+{
+    const Date date = DateText::fromReferenceSeconds(723'456'789.125);
+    const QByteArray bytes("\x00\xff{\"x\"", 6);
+    const std::pair<QString, SettingsValue> values[] = {
+        {"text", SettingsValue::text(QString::fromUtf8("Bühne \"1\""))},
+        {"integer", SettingsValue::integer(-9'000'000'000'000'000'000)},
+        {"whole real", SettingsValue::real(120.0)},
+        {"real", SettingsValue::real(0.1)},
+        {"boolean", SettingsValue::boolean(false)},
+        {"date", SettingsValue::date(date)},
+        {"data", SettingsValue::data(bytes)},
+    };
+    {
+        SettingsFile file(path());
+        EXPECT_FALSE(QFile::exists(path())) << "loading writes nothing";
+        for (const auto& [key, value] : values)
+            file.setValue(key, value);
+    }
+    SettingsFile reopened(path());
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(reopened.value(key));
+        EXPECT_EQ(reopened.value(key)->kind(), value.kind());
+        EXPECT_EQ(*reopened.value(key), value);
+    }
+    Json json = document();
+    EXPECT_TRUE(json["whole real"].is_number_float());
+    EXPECT_TRUE(json["integer"].is_number_integer());
+    EXPECT_EQ(json["date"], Json({{"$date", 723'456'789.125}}));
+}
+
+TEST_F(SettingsFileTest, RemovingAKeyAndForeignMembers)
+{
+    writeRaw(R"({"keep": [1, 2], "null": null, "other": {"$date": "today"}, "bad data": {"$data": "!!"},
+                 "gone": 5})");
+    SettingsFile file(path());
+    for (const char* key : {"keep", "null", "other", "bad data"}) {
+        EXPECT_TRUE(file.contains(key)) << key;
+        EXPECT_EQ(file.value(key), std::nullopt) << key;
+    }
+    file.remove("gone");
+    EXPECT_FALSE(file.contains("gone"));
+    Json json = document();
+    EXPECT_FALSE(json.contains("gone"));
+    // Members the store does not understand belong to someone: they are kept as they were.
+    EXPECT_EQ(json["keep"], Json::parse("[1, 2]"));
+    EXPECT_EQ(json["other"], Json::parse(R"({"$date": "today"})"));
+}
+
+TEST_F(SettingsFileTest, LargeUnsignedNumbersReadAsReals)
+{
+    writeRaw(R"({"big": 18446744073709551615, "fits": 9223372036854775807})");
+    SettingsFile file(path());
+    EXPECT_EQ(file.value("big")->kind(), SettingsValue::Kind::real);
+    EXPECT_EQ(file.value("big")->asInteger(), std::nullopt);
+    EXPECT_EQ(file.value("fits")->asInteger(), std::numeric_limits<std::int64_t>::max());
+}
+
+TEST_F(SettingsFileTest, ANumberTheFileCannotHoldRemovesTheKey)
+{
+    SettingsFile file(path());
+    file.setValue("level", SettingsValue::real(3));
+    file.setValue("level", SettingsValue::real(std::numeric_limits<double>::quiet_NaN()));
+    file.setValue("when", SettingsValue::date(Date(Seconds(std::numeric_limits<double>::infinity()))));
+    EXPECT_FALSE(file.contains("level"));
+    EXPECT_FALSE(file.contains("when"));
+    EXPECT_EQ(document(), Json::object());
+}
+
+TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAsideNeverOverwritten)
+{
+    for (const QByteArray& damaged : {QByteArray("{\"weighting\": \"C\""), QByteArray("[1, 2]"), QByteArray()}) {
+        SCOPED_TRACE(damaged.toStdString());
+        for (const QString& old : QDir(dir.filePath("config")).entryList(QDir::Files))
+            QFile::remove(dir.filePath("config/" + old));
+        writeRaw(damaged);
+        SettingsFile file(path());
+        ASSERT_EQ(file.setAsidePath(), path() + ".corrupt");
+        EXPECT_EQ(readRaw(path() + ".corrupt"), damaged);
+        EXPECT_FALSE(file.contains("weighting"));
+        file.setValue("weighting", SettingsValue::text("Z"));
+        EXPECT_EQ(document()["weighting"], "Z");
+    }
+
+    // A second damaged file does not replace the first one kept aside.
+    writeRaw("{oops");
+    SettingsFile again(path());
+    EXPECT_EQ(again.setAsidePath(), path() + ".corrupt-2");
+    EXPECT_EQ(readRaw(path() + ".corrupt"), QByteArray());
+    EXPECT_EQ(readRaw(path() + ".corrupt-2"), QByteArray("{oops"));
+}
+
+TEST_F(SettingsFileTest, AFileThatCanBeNeitherReadNorMovedIsLeftAlone)
+{
+    // A folder stands where the file should be: it can neither be parsed nor replaced.
+    QDir().mkpath(path());
+    SettingsFile file(path());
+    file.setValue("weighting", SettingsValue::text("C"));
+    EXPECT_EQ(file.value("weighting"), SettingsValue::text("C")) << "the value stays in memory";
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+} // namespace
+} // namespace viruro
