@@ -60,6 +60,32 @@ std::optional<SettingsValue> storedForm(const std::optional<Date>& value)
         return std::nullopt;
     return SettingsValue::date(*value);
 }
+// The correction's keyed form as JSON text in data; nothing when it cannot be encoded
+// (a number that is not finite), which removes the key.
+std::optional<SettingsValue> storedForm(const std::optional<MicrophoneCorrection>& value)
+{
+    if (!value)
+        return std::nullopt;
+    try {
+        return SettingsValue::data(QByteArray::fromStdString(json::dump(value->toJson())));
+    } catch (const JsonEncodingError&) {
+        return std::nullopt;
+    }
+}
+
+// A correction that is not data, not JSON, or that fails the correction's own checks is none.
+std::optional<MicrophoneCorrection> storedCorrection(const std::optional<SettingsValue>& value)
+{
+    auto data = value ? value->asData() : std::nullopt;
+    if (!data)
+        return std::nullopt;
+    try {
+        return MicrophoneCorrection::fromJson(json::parse(std::string_view(data->constData(), data->size())));
+    } catch (const JsonDecodingError&) {
+        return std::nullopt;
+    }
+}
+
 template <class E>
     requires std::is_enum_v<E>
 std::optional<SettingsValue> storedForm(E value)
@@ -156,6 +182,7 @@ void AppSettings::load()
     if (auto value = stored("calibrationDate"))
         calibrationDate_ = value->asDate();
     loadInto(calibratorReferenceLevel_, real("calibratorReferenceLevel"));
+    microphoneCorrection_ = storedCorrection(stored("microphoneCorrection"));
     loadInto(weighting_, textCoded(stored("weighting"), frequencyWeightingFromRawValue));
     loadInto(response_, textCoded(stored("response"), timeWeightingFromRawValue));
     loadInto(qlabEnabled_, boolean("qlabEnabled"));
@@ -245,6 +272,11 @@ void AppSettings::setCalibrationDate(std::optional<Date> value)
 void AppSettings::setCalibratorReferenceLevel(double value)
 {
     assign(calibratorReferenceLevel_, value, "calibratorReferenceLevel", &AppSettings::calibratorReferenceLevelChanged);
+}
+
+void AppSettings::setMicrophoneCorrection(std::optional<MicrophoneCorrection> value)
+{
+    assign(microphoneCorrection_, std::move(value), "microphoneCorrection", &AppSettings::microphoneCorrectionChanged);
 }
 
 void AppSettings::setWeighting(FrequencyWeighting value)

@@ -9,6 +9,7 @@
 #include "common/Date.h"
 #include "measurement/FrequencyWeighting.h"
 #include "measurement/LevelRange.h"
+#include "measurement/MicrophoneCorrection.h"
 #include "measurement/SpectrumResolution.h"
 #include "measurement/TimeWeighting.h"
 #include "model/AppearanceMode.h"
@@ -45,6 +46,8 @@ class AppSettings final : public QObject {
             calibrationDateChanged)
     Q_PROPERTY(double calibratorReferenceLevel READ calibratorReferenceLevel WRITE setCalibratorReferenceLevel
             NOTIFY calibratorReferenceLevelChanged)
+    Q_PROPERTY(std::optional<viruro::MicrophoneCorrection> microphoneCorrection READ microphoneCorrection WRITE
+            setMicrophoneCorrection NOTIFY microphoneCorrectionChanged)
     Q_PROPERTY(viruro::FrequencyWeighting weighting READ weighting WRITE setWeighting NOTIFY weightingChanged)
     Q_PROPERTY(viruro::TimeWeighting response READ response WRITE setResponse NOTIFY responseChanged)
     Q_PROPERTY(bool qlabEnabled READ qlabEnabled WRITE setQlabEnabled NOTIFY qlabEnabledChanged)
@@ -102,6 +105,7 @@ public:
     double calibrationOffset() const { return calibrationOffset_; }
     std::optional<Date> calibrationDate() const { return calibrationDate_; }
     double calibratorReferenceLevel() const { return calibratorReferenceLevel_; }
+    const std::optional<MicrophoneCorrection>& microphoneCorrection() const { return microphoneCorrection_; }
     FrequencyWeighting weighting() const { return weighting_; }
     TimeWeighting response() const { return response_; }
     bool qlabEnabled() const { return qlabEnabled_; }
@@ -136,6 +140,9 @@ public:
     // None removes the key.
     void setCalibrationDate(std::optional<Date> value);
     void setCalibratorReferenceLevel(double value);
+    // Stored as the JSON text of its keyed form; none, or one that cannot be encoded,
+    // removes the key.
+    void setMicrophoneCorrection(std::optional<MicrophoneCorrection> value);
     void setWeighting(FrequencyWeighting value);
     void setResponse(TimeWeighting value);
     void setQlabEnabled(bool value);
@@ -186,6 +193,7 @@ signals:
     void calibrationOffsetChanged();
     void calibrationDateChanged();
     void calibratorReferenceLevelChanged();
+    void microphoneCorrectionChanged();
     void weightingChanged();
     void responseChanged();
     void qlabEnabledChanged();
@@ -239,6 +247,7 @@ private:
     double calibrationOffset_ = 120.0;
     std::optional<Date> calibrationDate_;
     double calibratorReferenceLevel_ = 94.0;
+    std::optional<MicrophoneCorrection> microphoneCorrection_;
     FrequencyWeighting weighting_ = FrequencyWeighting::a;
     TimeWeighting response_ = TimeWeighting::fast;
     bool qlabEnabled_ = true;

@@ -47,6 +47,16 @@ private:
 
 const Date kCalibrated = DateText::fromReferenceSeconds(757'000'000.25);
 
+const MicrophoneCorrection kCorrection("MK221.txt", {{20, -1.5}, {1000, 0}, {20000, 2.25}}, -2.5);
+const char* const kCorrectionJson = R"({"name":"MK221.txt","points":[{"frequency":20.0,"response":-1.5},)"
+                                    R"({"frequency":1000.0,"response":0.0},{"frequency":20000.0,"response":2.25}],)"
+                                    R"("sensitivityFactor":-2.5})";
+
+std::string base64(std::string_view text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toBase64().toStdString();
+}
+
 template <class T> QVariant variant(T value)
 {
     return QVariant::fromValue(value);
@@ -92,6 +102,7 @@ TEST_F(AppSettingsTest, AnEmptyStoreHoldsTheDefaultsAndWritesNothing)
         {"calibrationOffset", 120.0},
         {"calibrationDate", variant(std::optional<Date>())},
         {"calibratorReferenceLevel", 94.0},
+        {"microphoneCorrection", variant(std::optional<MicrophoneCorrection>())},
         {"weighting", variant(FrequencyWeighting::a)},
         {"response", variant(TimeWeighting::fast)},
         {"qlabEnabled", true},
@@ -147,6 +158,7 @@ TEST_F(AppSettingsTest, EveryAssignmentIsWrittenAtOnceNotifiesOnChangeAndSurvive
         {"calibrationOffset", 112.5, 112.5},
         {"calibrationDate", variant(std::optional<Date>(kCalibrated)), Json{{"$date", 757'000'000.25}}},
         {"calibratorReferenceLevel", 114.0, 114.0},
+        {"microphoneCorrection", variant(std::optional(kCorrection)), Json{{"$data", base64(kCorrectionJson)}}},
         {"weighting", variant(FrequencyWeighting::c), "C"},
         {"response", variant(TimeWeighting::slow), "slow"},
         {"qlabEnabled", false, false},
@@ -220,12 +232,13 @@ TEST_F(AppSettingsTest, EveryAssignmentIsWrittenAtOnceNotifiesOnChangeAndSurvive
 
 struct Stored {
     const char* key;
-    const char* json;
+    std::string json;
     QVariant expected;
 };
 
 TEST_F(AppSettingsTest, StoredValuesOfTheWrongKindReadAsTheirDefaults)
 {
+    const QVariant noCorrection = variant(std::optional<MicrophoneCorrection>());
     const Stored cases[] = {
         // text: a number serves as its decimal text, nothing else does
         {"stationName", "42", QString("42")},
@@ -305,6 +318,12 @@ TEST_F(AppSettingsTest, StoredValuesOfTheWrongKindReadAsTheirDefaults)
         {"calibrationDate", R"({"$date": 757000000.25})", variant(std::optional<Date>(kCalibrated))},
         {"calibrationDate", "\"2024-12-01T10:00:00Z\"", variant(std::optional<Date>())},
         {"calibrationDate", "757000000.25", variant(std::optional<Date>())},
+        // correction: data holding a correction that passes its checks
+        {"microphoneCorrection", "{\"$data\": \"" + base64(kCorrectionJson) + "\"}", variant(std::optional(kCorrection))},
+        {"microphoneCorrection", "{\"$data\": \"" + base64("{\"name\": \"x\"") + "\"}", noCorrection},
+        {"microphoneCorrection", "{\"$data\": \"" + base64(R"({"name": "x", "points": [{"frequency": 20, "response": 0}]})") + "\"}", noCorrection},
+        {"microphoneCorrection", "{\"$data\": \"" + base64(R"({"name": "x", "points": [{"frequency": 20, "response": 0}, {"frequency": 1000, "response": 45}, {"frequency": 2000, "response": 0}]})") + "\"}", noCorrection},
+        {"microphoneCorrection", std::string("\"") + "MK221.txt" + "\"", noCorrection},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.json);
@@ -370,6 +389,22 @@ TEST_F(AppSettingsTest, BrighterAndDimmerStepInPlaceAndAlwaysNotify)
     EXPECT_EQ(settings->screenBrightness(), 1.0);
     EXPECT_GT(notices.count("screenBrightness"), before);
     EXPECT_EQ(open()->screenBrightness(), 1.0);
+}
+
+TEST_F(AppSettingsTest, NoCorrectionOrOneThatCannotBeEncodedRemovesTheKey)
+{
+    auto settings = open();
+    settings->setMicrophoneCorrection(kCorrection);
+    ASSERT_TRUE(document().contains("microphoneCorrection"));
+    settings->setMicrophoneCorrection(std::nullopt);
+    EXPECT_FALSE(document().contains("microphoneCorrection"));
+
+    MicrophoneCorrection broken("broken.txt", {{20, 0}, {1000, std::numeric_limits<double>::infinity()}, {2000, 0}});
+    settings->setMicrophoneCorrection(kCorrection);
+    settings->setMicrophoneCorrection(broken);
+    EXPECT_EQ(settings->microphoneCorrection(), broken);
+    EXPECT_FALSE(document().contains("microphoneCorrection"));
+    EXPECT_EQ(open()->microphoneCorrection(), std::nullopt);
 }
 
 TEST_F(AppSettingsTest, CanonicallyEquivalentTextIsNoChange)
