@@ -187,10 +187,13 @@ void SettingsFile::save()
         qCWarning(viruroSettingsLog) << "The settings could not be encoded:" << error.what();
         return;
     }
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
-        || !file.commit())
+    bool saved = file.open(QIODevice::WriteOnly)
+        && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
+        && file.commit();
+    // A slider dragged over a full disk would otherwise log every step.
+    if (!saved && !saveFailing_)
         qCWarning(viruroSettingsLog) << "The settings could not be saved to" << path_ << file.errorString();
+    saveFailing_ = !saved;
 }
 
 } // namespace viruro

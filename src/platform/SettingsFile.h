@@ -18,6 +18,8 @@ namespace viruro {
 // A file that cannot be parsed is renamed aside (settings.json.corrupt, .corrupt-2, …) and
 // the store starts empty; if it cannot be moved, nothing is written this run, so it is never
 // overwritten. Write failures are logged, never thrown: the values stay in memory.
+// Keep one instance per file and share it (the settings store and the microphone monitor
+// both keep keys here): each instance rewrites the whole file from what it holds.
 // Main thread only.
 class SettingsFile {
 public:
@@ -49,6 +51,7 @@ private:
     QString path_;
     Json document_ = Json::object();
     bool writable_ = true;
+    bool saveFailing_ = false;
     std::optional<QString> setAsidePath_;
 };
 
