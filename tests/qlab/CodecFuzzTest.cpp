@@ -5,6 +5,7 @@
 #include <random>
 
 #include "qlab/OSCMessage.h"
+#include "qlab/QLabProtocol.h"
 #include "qlab/SLIP.h"
 #include "qlab/SLIPDecoder.h"
 
@@ -34,12 +35,17 @@ bool hasNaN(const OSCMessage& message)
     return false;
 }
 
-// Whatever decodes must survive its own encoding unchanged.
+// Whatever decodes must survive its own encoding unchanged, and QLab's reading of it.
 void checkDecodes(ByteView bytes)
 {
     ExactBuffer exact(bytes.data(), bytes.size());
     auto message = OSCMessage::decode(exact.view());
-    if (!message || hasNaN(*message))
+    if (!message)
+        return;
+    if (auto meaning = QLabProtocol::parse(*message, Date{}))
+        if (const auto* reply = std::get_if<QLabReply>(&meaning->value))
+            QLabProtocol::parseCues(reply->data, Date{});
+    if (hasNaN(*message))
         return;
     auto encoded = message->encoded();
     ASSERT_TRUE(encoded);
