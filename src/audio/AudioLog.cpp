@@ -1,0 +1,7 @@
+#include "audio/AudioLog.h"
+
+namespace viruro {
+
+Q_LOGGING_CATEGORY(audioLog, "Viruro.Audio")
+
+} // namespace viruro

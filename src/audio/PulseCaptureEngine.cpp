@@ -1,0 +1,234 @@
+#include "audio/PulseCaptureEngine.h"
+
+#include <pthread.h>
+
+#include <string>
+#include <system_error>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/sample.h>
+#include <pulse/stream.h>
+
+#include "audio/MainThread.h"
+#include "audio/PulseContext.h"
+#include "common/NumberText.h"
+
+namespace viruro {
+
+struct PulseCaptureEngine::Notice {
+    std::function<void()> handler;
+};
+
+namespace {
+
+// How much audio the ring holds when the capture thread falls behind.
+constexpr double kRingSeconds = 2.0;
+
+} // namespace
+
+PulseCaptureEngine::PulseCaptureEngine(std::shared_ptr<PulseContext> pulse, AudioDeviceCatalog& catalog,
+    QString uid, AudioDeviceCatalog::SourceFormat format)
+    : pulse_(std::move(pulse)), catalog_(catalog), uid_(std::move(uid)), format_(format),
+      notice_(std::make_shared<Notice>())
+{
+}
+
+PulseCaptureEngine::~PulseCaptureEngine()
+{
+    stop();
+}
+
+AudioFormat PulseCaptureEngine::inputFormat()
+{
+    // Until capture starts, the format it will use; afterwards the source's current one, so a
+    // change can be told from the running capture.
+    if (!started_)
+        return {format_.channelCount, format_.sampleRate, true};
+    const auto current = catalog_.sourceFormat(uid_);
+    if (!current)
+        return {0, 0, true};
+    return {current->channelCount, current->sampleRate, true};
+}
+
+std::optional<std::string> PulseCaptureEngine::installTap(std::int64_t bufferFrames, CaptureTap tap)
+{
+    if (bufferFrames < 1 || format_.channelCount < 1)
+        return "no audio to deliver in buffers of " + NumberText::integer(bufferFrames) + " frames";
+    stopCaptureThread();
+    const auto channels = static_cast<std::size_t>(format_.channelCount);
+    const auto frames = static_cast<std::size_t>(bufferFrames);
+    const double ringFrames = std::max(format_.sampleRate * kRingSeconds, 4.0 * static_cast<double>(frames));
+    bufferFrames_ = bufferFrames;
+    tap_ = std::move(tap);
+    ring_ = std::make_unique<LockFreeRing<float>>(static_cast<std::size_t>(ringFrames) * channels);
+    block_.assign(frames * channels, 0.0f);
+    stopping_ = false;
+    try {
+        captureThread_ = std::thread([this] { captureLoop(); });
+    } catch (const std::system_error& error) {
+        return error.what();
+    }
+    pthread_setname_np(captureThread_.native_handle(), "viruro-capture");
+    return std::nullopt;
+}
+
+std::optional<AudioEngineError> PulseCaptureEngine::start()
+{
+    const auto rate = NumberText::truncatedInteger(format_.sampleRate);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate ? static_cast<std::uint32_t>(*rate) : 0u,
+        static_cast<std::uint8_t>(format_.channelCount)};
+    if (!rate || format_.channelCount < 1 || format_.channelCount > static_cast<int>(PA_CHANNELS_MAX)
+        || !pa_sample_spec_valid(&spec))
+        return AudioEngineError{false, "the format " + NumberText::integer(format_.channelCount) + " ch @ "
+                + NumberText::shortest(format_.sampleRate) + " Hz cannot be captured"};
+
+    PulseContext::Lock lock(*pulse_);
+    releaseStream();
+    pa_context* context = pulse_->connectedContext();
+    if (context == nullptr)
+        return AudioEngineError{false, pulse_->lastError()};
+    stream_ = pa_stream_new(context, "Measurement", &spec, &format_.channelMap);
+    if (stream_ == nullptr)
+        return AudioEngineError{false, pulse_->lastError()};
+    pa_stream_set_state_callback(stream_, &PulseCaptureEngine::streamStateChanged, this);
+    pa_stream_set_read_callback(stream_, &PulseCaptureEngine::streamReadable, this);
+    pa_stream_set_moved_callback(
+        stream_, [](pa_stream*, void* self) { static_cast<PulseCaptureEngine*>(self)->announceChange(); }, this);
+
+    // Fragments of the tap's size keep the latency at one buffer. The stream must never be
+    // moved to another source: a measurement of another microphone would look valid.
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(-1);
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(bufferFrames_ * static_cast<std::int64_t>(pa_frame_size(&spec)));
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    const std::string device = uid_.toStdString();
+    if (pa_stream_connect_record(stream_, device.c_str(), &attributes, flags) < 0) {
+        const int error = pa_context_errno(context);
+        releaseStream();
+        return AudioEngineError{error == PA_ERR_NOENTITY, pa_strerror(error)};
+    }
+    for (;;) {
+        const pa_stream_state_t state = pa_stream_get_state(stream_);
+        if (state == PA_STREAM_READY)
+            break;
+        if (!PA_STREAM_IS_GOOD(state)) {
+            const int error = pa_context_errno(context);
+            releaseStream();
+            return AudioEngineError{error == PA_ERR_NOENTITY, pa_strerror(error)};
+        }
+        pulse_->wait();
+    }
+    const char* connected = pa_stream_get_device_name(stream_);
+    if (connected == nullptr || device != connected) {
+        releaseStream();
+        return AudioEngineError{true, "the server connected another source"};
+    }
+    started_ = true;
+    return std::nullopt;
+}
+
+bool PulseCaptureEngine::isRunning()
+{
+    PulseContext::Lock lock(*pulse_);
+    return stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY;
+}
+
+void PulseCaptureEngine::stop()
+{
+    {
+        PulseContext::Lock lock(*pulse_);
+        releaseStream();
+    }
+    stopCaptureThread();
+    started_ = false;
+}
+
+void PulseCaptureEngine::setConfigurationChangeHandler(std::function<void()> handler)
+{
+    notice_->handler = std::move(handler);
+}
+
+void PulseCaptureEngine::streamStateChanged(pa_stream* stream, void* self)
+{
+    auto* engine = static_cast<PulseCaptureEngine*>(self);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (!PA_STREAM_IS_GOOD(state) && engine->started_)
+        engine->announceChange();
+    engine->pulse_->signal();
+}
+
+void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t, void* self)
+{
+    auto* engine = static_cast<PulseCaptureEngine*>(self);
+    if (!engine->ring_)
+        return;
+    const auto channels = static_cast<std::size_t>(engine->format_.channelCount);
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+    while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
+        // A hole (no data) is skipped: zeros would pull the level down.
+        if (data != nullptr) {
+            std::size_t count = bytes / sizeof(float);
+            // Only whole frames, so the channels never slip when the ring is full.
+            count = std::min(count, engine->ring_->writable());
+            count -= count % channels;
+            engine->ring_->write(static_cast<const float*>(data), count);
+        }
+        pa_stream_drop(stream);
+    }
+    engine->wakeups_.fetch_add(1, std::memory_order_release);
+    engine->wakeups_.notify_one();
+}
+
+void PulseCaptureEngine::announceChange()
+{
+    std::weak_ptr<Notice> weakNotice = notice_;
+    MainThread::post([weakNotice] {
+        if (auto notice = weakNotice.lock(); notice && notice->handler)
+            notice->handler();
+    });
+}
+
+void PulseCaptureEngine::releaseStream()
+{
+    if (stream_ == nullptr)
+        return;
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+}
+
+void PulseCaptureEngine::captureLoop()
+{
+    const std::size_t blockSize = block_.size();
+    std::size_t filled = 0;
+    while (!stopping_.load(std::memory_order_acquire)) {
+        const std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
+        filled += ring_->read(block_.data() + filled, blockSize - filled);
+        if (filled == blockSize) {
+            tap_(CapturedBuffer{block_.data(), bufferFrames_, format_.channelCount});
+            filled = 0;
+            continue;
+        }
+        wakeups_.wait(seen, std::memory_order_acquire);
+    }
+}
+
+void PulseCaptureEngine::stopCaptureThread()
+{
+    if (!captureThread_.joinable())
+        return;
+    stopping_.store(true, std::memory_order_release);
+    wakeups_.fetch_add(1, std::memory_order_release);
+    wakeups_.notify_one();
+    captureThread_.join();
+}
+
+} // namespace viruro

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QString>
+
+#include "audio/AudioDeviceCatalog.h"
+#include "audio/AudioEngine.h"
+#include "audio/LockFreeRing.h"
+
+struct pa_stream;
+
+namespace viruro {
+
+class PulseContext;
+
+// One record stream of 32-bit float samples on one source. The sound server's callback only
+// copies what arrives into a lock-free ring; a capture thread of the engine's own cuts the
+// ring into buffers of exactly the tap's size and calls the tap, allocating nothing.
+class PulseCaptureEngine final : public AudioEngine {
+public:
+    // The catalog outlives the engine.
+    PulseCaptureEngine(std::shared_ptr<PulseContext> pulse, AudioDeviceCatalog& catalog, QString uid,
+        AudioDeviceCatalog::SourceFormat format);
+    ~PulseCaptureEngine() override;
+
+    AudioFormat inputFormat() override;
+    std::optional<std::string> installTap(std::int64_t bufferFrames, CaptureTap tap) override;
+    std::optional<AudioEngineError> start() override;
+    bool isRunning() override;
+    void stop() override;
+    void setConfigurationChangeHandler(std::function<void()> handler) override;
+
+private:
+    struct Notice;
+
+    static void streamStateChanged(pa_stream* stream, void* self);
+    static void streamReadable(pa_stream* stream, size_t bytes, void* self);
+    void announceChange();
+    void releaseStream();
+    void captureLoop();
+    void stopCaptureThread();
+
+    std::shared_ptr<PulseContext> pulse_;
+    AudioDeviceCatalog& catalog_;
+    const QString uid_;
+    const AudioDeviceCatalog::SourceFormat format_;
+    std::shared_ptr<Notice> notice_;
+
+    // Touched by the server's callback and the capture thread only through the ring.
+    std::int64_t bufferFrames_ = 0;
+    CaptureTap tap_;
+    std::unique_ptr<LockFreeRing<float>> ring_;
+    std::vector<float> block_;
+    std::atomic<std::uint32_t> wakeups_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread captureThread_;
+
+    pa_stream* stream_ = nullptr;
+    bool started_ = false;
+};
+
+} // namespace viruro

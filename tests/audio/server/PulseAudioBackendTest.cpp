@@ -1,0 +1,133 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "EventLoopWait.h"
+#include "ServiceGuard.h"
+#include "SoundServer.h"
+#include "audio/PulseAudioBackend.h"
+
+using namespace std::chrono_literals;
+using viruro::AudioInputDevice;
+using viruro::PulseAudioBackend;
+using viruro::test::SoundServer;
+
+namespace {
+
+const AudioInputDevice* findDevice(const std::vector<AudioInputDevice>& devices, const QString& uid)
+{
+    const auto found = std::find_if(devices.begin(), devices.end(), [&](const auto& d) { return d.uid == uid; });
+    return found == devices.end() ? nullptr : &*found;
+}
+
+class PulseAudioBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override { VIRURO_REQUIRE_SERVICE(SoundServer::isAvailable(), "no sound server answers pactl"); }
+};
+
+TEST_F(PulseAudioBackendTest, ListsCaptureSourcesButNoMonitorsAndAnswersTheDefault)
+{
+    SoundServer::DefaultSourceGuard restoreDefault;
+    ASSERT_TRUE(SoundServer::pactl({"set-default-source", "vmic"}));
+    PulseAudioBackend backend;
+
+    const auto devices = backend.inputDevices();
+    const AudioInputDevice* mic = findDevice(devices, "vmic");
+    ASSERT_NE(mic, nullptr);
+    EXPECT_EQ(mic->name, "VirtualMic");
+    EXPECT_EQ(mic->inputChannels, 1);
+    EXPECT_EQ(mic->nominalSampleRate, 48000);
+    EXPECT_EQ(mic->availableSampleRates, (std::vector<double>{44100, 48000, 88200, 96000, 176400, 192000}));
+    EXPECT_EQ(findDevice(devices, "vsink.monitor"), nullptr);
+    EXPECT_EQ(backend.defaultInputDeviceID(), mic->id);
+
+    // A monitor as the default is still answered, though it is not listed.
+    ASSERT_TRUE(SoundServer::pactl({"set-default-source", "vsink.monitor"}));
+    const auto monitorID = backend.defaultInputDeviceID();
+    ASSERT_TRUE(monitorID.has_value());
+    EXPECT_TRUE(std::none_of(devices.begin(), devices.end(), [&](const auto& d) { return d.id == *monitorID; }));
+}
+
+TEST_F(PulseAudioBackendTest, NoticesSourcesThatComeAndGo)
+{
+    PulseAudioBackend backend;
+    int notices = 0;
+    backend.addChangeListener([&] { ++notices; });
+
+    SoundServer::Module stereo("module-remap-source",
+        {"source_name=viruro_test_stereo", "master=vsink.monitor", "channels=2", "channel_map=front-left,front-right",
+            "source_properties=device.description=TestStereo"});
+    ASSERT_TRUE(stereo.isLoaded());
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return notices > 0; }, 5s));
+    const auto devices = backend.inputDevices();
+    const AudioInputDevice* added = findDevice(devices, "viruro_test_stereo");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->name, "TestStereo");
+    EXPECT_EQ(added->inputChannels, 2);
+
+    notices = 0;
+    stereo.unload();
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return notices > 0; }, 5s));
+    EXPECT_EQ(findDevice(backend.inputDevices(), "viruro_test_stereo"), nullptr);
+}
+
+TEST_F(PulseAudioBackendTest, KeepsAStandardCaptureRatePerDevice)
+{
+    PulseAudioBackend backend;
+    const AudioInputDevice* mic = nullptr;
+    auto devices = backend.inputDevices();
+    ASSERT_NE(mic = findDevice(devices, "vmic"), nullptr);
+    const std::uint32_t id = mic->id;
+
+    for (double refused : {12345.0, 0.0, -48000.0, 384000.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(backend.setNominalSampleRate(refused, id)) << refused;
+    EXPECT_FALSE(backend.setNominalSampleRate(44100, std::numeric_limits<std::uint32_t>::max() - 1));
+
+    for (double rate : {8000.0, 44100.0, 192000.0}) {
+        EXPECT_TRUE(backend.setNominalSampleRate(rate, id)) << rate;
+        devices = backend.inputDevices();
+        ASSERT_NE(mic = findDevice(devices, "vmic"), nullptr);
+        EXPECT_EQ(mic->nominalSampleRate, rate);
+    }
+    // The rate belongs to this back end's process, not to the server.
+    PulseAudioBackend other;
+    EXPECT_EQ(findDevice(other.inputDevices(), "vmic")->nominalSampleRate, 48000);
+}
+
+TEST_F(PulseAudioBackendTest, AnEngineDeliversBuffersOfTheTapsSizeUntilStopped)
+{
+    SoundServer::Module sine("module-sine-source", {"source_name=viruro_test_sine", "rate=48000", "frequency=1000"});
+    ASSERT_TRUE(sine.isLoaded());
+    PulseAudioBackend backend;
+    const auto devices = backend.inputDevices();
+    const AudioInputDevice* source = findDevice(devices, "viruro_test_sine");
+    ASSERT_NE(source, nullptr);
+
+    auto engine = backend.makeEngine(*source);
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->inputFormat(), (viruro::AudioFormat{1, 48000, true}));
+    std::atomic<int> buffers{0};
+    std::atomic<bool> allOfTheTapsSize{true};
+    ASSERT_FALSE(engine->installTap(4800, [&](const viruro::CapturedBuffer& buffer) {
+        allOfTheTapsSize = allOfTheTapsSize && buffer.frameCount == 4800 && buffer.channelCount == 1;
+        ++buffers;
+    }));
+    ASSERT_FALSE(engine->start());
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_TRUE(viruro::test::waitUntil([&] { return buffers >= 5; }, 8s));
+    engine->stop();
+    const int delivered = buffers;
+    viruro::test::runEventLoop(300ms);
+    EXPECT_EQ(buffers, delivered) << "the tap is never called once stop returns";
+    EXPECT_TRUE(allOfTheTapsSize);
+
+    // A device that went away is not opened, and nothing is opened in its place.
+    sine.unload();
+    EXPECT_FALSE(backend.makeEngine(*source));
+}
+
+} // namespace

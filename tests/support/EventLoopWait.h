@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+
+namespace viruro::test {
+
+// Runs the event loop until `done` answers true or `timeout` has passed; true when done.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(timeout.count()))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs the event loop for `duration`.
+inline void runEventLoop(std::chrono::milliseconds duration)
+{
+    waitUntil([] { return false; }, duration);
+}
+
+} // namespace viruro::test
