@@ -112,6 +112,15 @@ Date asIso8601Date(const Json& value)
     return *date;
 }
 
+Uuid asUuid(const Json& value)
+{
+    std::string text = as<std::string>(value);
+    auto uuid = Uuid::parse(text);
+    if (!uuid)
+        throw JsonDecodingError("not a UUID: " + text);
+    return *uuid;
+}
+
 const Json& requireObject(const Json& value)
 {
     if (!value.is_object())

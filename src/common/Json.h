@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/Date.h"
+#include "common/Uuid.h"
 
 namespace viruro {
 
@@ -53,6 +54,9 @@ template <> std::string as<std::string>(const Json& value);
 // ("2026-12-14T17:29:19.123Z"), or the same without the milliseconds. Anything else is a
 // JsonDecodingError "Not an ISO 8601 date: <text>".
 Date asIso8601Date(const Json& value);
+
+// A UUID in its 36-character text form, in either case; anything else is a JsonDecodingError.
+Uuid asUuid(const Json& value);
 
 // The object itself, or a JsonDecodingError when `value` is not an object.
 const Json& requireObject(const Json& value);

@@ -26,11 +26,7 @@ Json CueRecord::toJson() const
 CueRecord CueRecord::fromJson(const Json& json)
 {
     CueRecord record;
-    std::string idText = json::read<std::string>(json, "id");
-    auto id = Uuid::parse(idText);
-    if (!id)
-        throw JsonDecodingError("not a UUID: " + idText);
-    record.id = *id;
+    record.id = json::asUuid(json::member(json, "id"));
     record.cueID = json::read<std::string>(json, "cueID");
     record.number = json::read<std::string>(json, "number");
     record.name = json::read<std::string>(json, "name");
