@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "UniformNoise.h"
 #include "measurement/MicrophoneCorrection.h"
 #include "measurement/RealFourierTransform.h"
 #include "measurement/SPLProcessor.h"
@@ -16,12 +17,7 @@ namespace {
 
 std::vector<float> noise(std::size_t count)
 {
-    std::mt19937 generator(11);
-    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-    std::vector<float> samples(count);
-    for (float& sample : samples)
-        sample = uniform(generator);
-    return samples;
+    return bench::uniformNoise(count, 0.5f, 11);
 }
 
 // One second of audio as the pipeline sees it: ten intervals, each one block appended and
