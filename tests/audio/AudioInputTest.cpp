@@ -53,7 +53,8 @@ private:
     QtMessageHandler previous_;
 };
 
-constexpr auto kDelay = 60ms;
+// Long enough that a loaded machine still runs the notices of a burst within it.
+constexpr auto kDelay = 150ms;
 
 class AudioInputTest : public ::testing::Test {
 protected:
@@ -322,11 +323,14 @@ TEST_F(AudioInputTest, ABurstOfDeviceNoticesRestartsOnceAfterTheLast)
     backend->defaultID = 2;
     QElapsedTimer clock;
     clock.start();
+    qint64 lastNotice = 0;
     for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            viruro::test::runEventLoop(kDelay / 5);
         backend->announceDeviceChange();
-        viruro::test::runEventLoop(kDelay / 4);
+        lastNotice = clock.elapsed();
     }
-    const qint64 lastNotice = clock.elapsed() - (kDelay / 4).count();
+    EXPECT_EQ(engineCount(), 1u);
     ASSERT_TRUE(viruro::test::waitUntil([&] { return engineCount() == 2u; }, 2s));
     EXPECT_GE(clock.elapsed() - lastNotice, kDelay.count());
     viruro::test::runEventLoop(kDelay * 2);
