@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace viruro::RecordingFormat {
@@ -37,17 +38,27 @@ constexpr std::int16_t kNoLevel = -20000;
 constexpr double kMaxSampleRate = 1'000'000;
 constexpr double kMaxSecondsPerFrame = 10;
 
+// Little-endian fields; on a little-endian host a plain copy, which the compiler turns into
+// one load or store.
 template <class UInt> void putUnsigned(std::uint8_t* out, UInt value)
 {
-    for (std::size_t i = 0; i < sizeof(UInt); ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, sizeof(UInt));
+    } else {
+        for (std::size_t i = 0; i < sizeof(UInt); ++i)
+            out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
 }
 
 template <class UInt> UInt getUnsigned(const std::uint8_t* in)
 {
     UInt value = 0;
-    for (std::size_t i = 0; i < sizeof(UInt); ++i)
-        value |= static_cast<UInt>(static_cast<UInt>(in[i]) << (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, in, sizeof(UInt));
+    } else {
+        for (std::size_t i = 0; i < sizeof(UInt); ++i)
+            value |= static_cast<UInt>(static_cast<UInt>(in[i]) << (8 * i));
+    }
     return value;
 }
 
@@ -78,10 +89,26 @@ std::optional<double> unlessNaN(double value)
     return value;
 }
 
+// Clamped, then rounded halves away from zero like std::round, but in a form the compiler
+// vectorises so a whole spectrum converts in one loop: adding just under one half with the
+// value's sign and truncating rounds every value below 2^15 exactly as std::round does.
+inline std::int16_t toCentiDecibels(double level)
+{
+    double centi = level * 100;
+    bool isNaN = centi != centi;
+    centi = centi < -32768.0 ? -32768.0 : centi;
+    centi = centi > 32767.0 ? 32767.0 : centi;
+    centi = isNaN ? double(kNoLevel) : centi;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(centi + std::copysign(0.49999999999999994, centi)));
+}
+
 template <std::size_t N> void putLevels(std::uint8_t* out, const std::array<double, N>& levels)
 {
+    std::array<std::int16_t, N> centi;
     for (std::size_t i = 0; i < N; ++i)
-        putUnsigned(out + 2 * i, static_cast<std::uint16_t>(centiDecibels(levels[i])));
+        centi[i] = toCentiDecibels(levels[i]);
+    for (std::size_t i = 0; i < N; ++i)
+        putUnsigned(out + 2 * i, static_cast<std::uint16_t>(centi[i]));
 }
 
 template <std::size_t N> void getLevels(const std::uint8_t* in, std::array<double, N>& levels)
@@ -139,14 +166,7 @@ bool isValidHeader(std::span<const std::uint8_t> bytes)
 
 std::int16_t centiDecibels(double level)
 {
-    if (std::isnan(level))
-        return kNoLevel;
-    double centi = level * 100;
-    if (centi >= std::numeric_limits<std::int16_t>::max())
-        return std::numeric_limits<std::int16_t>::max();
-    if (centi <= std::numeric_limits<std::int16_t>::min())
-        return std::numeric_limits<std::int16_t>::min();
-    return static_cast<std::int16_t>(std::round(centi));
+    return toCentiDecibels(level);
 }
 
 void encode(const RecordedFrame& frame, std::span<std::uint8_t, frameSize> out)

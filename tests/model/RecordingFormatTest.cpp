@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -142,6 +143,15 @@ TEST(RecordingFormat, BandLevelsAreCentiDecibelsRoundedAndClamped)
     for (Case c : {Case{0.125, 13}, {-0.125, -13}, {400, 32767}, {-400, -32768}, {inf, 32767}, {-inf, -32768},
              {-200, -20000}, {std::nan(""), -20000}, {327.67, 32767}, {-327.675, -32768}, {70.004, 7000}})
         EXPECT_EQ(RecordingFormat::centiDecibels(c.level), c.stored) << c.level;
+
+    // The encoder rounds without std::round; it must agree with it on every half and
+    // whole centi-decibel and on a fine sweep across and beyond the stored range.
+    auto reference = [](double level) {
+        return static_cast<std::int16_t>(std::clamp(std::round(level * 100), -32768.0, 32767.0));
+    };
+    for (int centi = -33000; centi <= 33000; ++centi)
+        for (double level : {centi / 100.0, (centi + 0.5) / 100.0, (centi - 0.5) / 100.0, centi * 0.01 + 0.004999})
+            ASSERT_EQ(RecordingFormat::centiDecibels(level), reference(level)) << level;
 
     RecordedFrame frame = frameWithSpectrum();
     frame.interval.spectrum->bandLevels[0] = 0.125;
