@@ -1,0 +1,16 @@
+#include "views/WindowScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace viruro::WindowScale {
+
+double forSize(const QSizeF& size)
+{
+    const double scale = std::min(size.width() / 560.0, size.height() / 720.0);
+    if (!std::isfinite(scale) || scale <= minimum)
+        return minimum;
+    return std::min(scale, maximum);
+}
+
+} // namespace viruro::WindowScale

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QSizeF>
+
+namespace viruro {
+
+// The size factor of the main window's displays: min(width / 560, height / 720), kept
+// within 0.8…3.0. Fonts, paddings and spacings of the embedded views are multiplied by it.
+namespace WindowScale {
+
+constexpr double minimum = 0.8;
+constexpr double maximum = 3.0;
+
+double forSize(const QSizeF& size);
+
+} // namespace WindowScale
+} // namespace viruro

@@ -1,0 +1,323 @@
+#include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "MeterFeed.h"
+#include "common/Clock.h"
+#include "model/AppSettings.h"
+#include "model/MeterModel.h"
+#include "views/CaptionedValue.h"
+#include "views/DominantFrequencyLabel.h"
+#include "views/FeedbackWarningView.h"
+#include "views/LevelGraph.h"
+#include "views/LevelReadout.h"
+#include "views/LinkButton.h"
+#include "views/SpectrogramView.h"
+#include "views/SpectrumChart.h"
+#include "views/SpectrumOptionsMenu.h"
+#include "views/SpectrumView.h"
+#include "views/StatisticsFooter.h"
+#include "views/StatusLabel.h"
+#include "views/TextLine.h"
+
+using namespace viruro;
+using namespace viruro::test;
+
+namespace {
+
+struct Displays : ::testing::Test {
+    ManualClock clock{at(0)};
+    MeterModel meter{clock};
+    AppSettings settings{nullptr, nullptr};
+
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    // Ten intervals a second from `from` up to and including `to`.
+    void feed(double from, double to, const MeasurementInterval& each)
+    {
+        for (int k = 0; from + 0.1 * k <= to + 1e-9; ++k)
+            meter.ingest(each, at(from + 0.1 * k));
+    }
+};
+
+QImage render(QWidget& widget, QSize size)
+{
+    widget.resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren); // no window background
+    return image;
+}
+
+bool isBlank(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+template <typename T>
+T& child(QWidget& parent, const char* name)
+{
+    auto* found = parent.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+}
+
+} // namespace
+
+TEST_F(Displays, ReadoutShowsTheLevelWithOneDecimalAndDashesWithoutSignal)
+{
+    LevelReadout readout(meter, settings);
+    auto& number = child<TextLine>(readout, "levelNumber");
+    auto& status = child<StatusLabel>(readout, "meterStatus");
+    auto& peak = child<CaptionedValue>(readout, "peak");
+    auto& link = child<LinkButton>(readout, "calibrationLink");
+
+    // Before the first interval: dashes, no status, the link while uncalibrated.
+    EXPECT_EQ(number.text(), "\u2013\u2013.\u2013");
+    EXPECT_EQ(number.accessibleDescription(), "No signal");
+    EXPECT_TRUE(status.isHidden());
+    EXPECT_EQ(peak.value(), "\u2014");
+    EXPECT_EQ(peak.accessibleDescription(), "None");
+    EXPECT_FALSE(link.isHidden());
+
+    meter.ingest(interval(84.96), at(0));
+    EXPECT_EQ(number.text(), "85.0");
+    EXPECT_EQ(number.accessibleDescription(), "85.0 decibels, Normal"); // range from the unrounded level
+    EXPECT_EQ(status.text(), "Normal");
+    EXPECT_EQ(status.color(), ColorRole::green);
+    EXPECT_EQ(peak.value(), "88.0 dB");
+    EXPECT_EQ(peak.valueColor(), ColorRole::orange); // 88 dB is elevated
+
+    readout.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(number.text(), "85,0");
+
+    // Two seconds of digital silence: no signal wins over clipping; the peak stays.
+    feed(0.1, 2.1, interval(84.96, -120, true));
+    EXPECT_FALSE(meter.hasSignal());
+    EXPECT_EQ(number.text(), "\u2013\u2013.\u2013");
+    EXPECT_EQ(status.text(), "No Signal");
+    EXPECT_EQ(status.color(), ColorRole::secondary);
+    EXPECT_EQ(peak.value(), "88,0 dB");
+
+    EXPECT_FALSE(render(readout, {480, 300}).isNull());
+}
+
+TEST_F(Displays, ReadoutStatusFollowsClippingAndUnhingedModeButSpeaksPlainly)
+{
+    LevelReadout readout(meter, settings);
+    auto& status = child<StatusLabel>(readout, "meterStatus");
+    auto& link = child<LinkButton>(readout, "calibrationLink");
+    meter.ingest(interval(95, -1, true), at(0));
+    EXPECT_EQ(status.text(), "Input Overload");
+    EXPECT_EQ(status.color(), ColorRole::red);
+
+    settings.setUnhingedMode(true);
+    EXPECT_EQ(status.text(), "Clipping like a bastard");
+    EXPECT_EQ(status.accessibleName(), "Input Overload");
+    EXPECT_EQ(child<CaptionedValue>(readout, "peak").caption(), "LOUDEST SHIT");
+    EXPECT_EQ(link.text(), "Uncalibrated (it's lying to you)");
+    EXPECT_EQ(link.accessibleName(), "Uncalibrated");
+
+    int clicked = 0;
+    QObject::connect(&readout, &LevelReadout::calibrationLinkActivated, [&] { ++clicked; });
+    link.click();
+    EXPECT_EQ(clicked, 1);
+    readout.setCalibrated(true);
+    EXPECT_TRUE(link.isHidden());
+}
+
+TEST_F(Displays, ReplayContextShowsTheReplayedMeterAndItsRecordedSetting)
+{
+    LevelReadout readout(meter, settings);
+    StatisticsFooter footer(meter);
+    DominantFrequencyLabel dominant(meter);
+    auto replayed = std::make_shared<MeterModel>(clock);
+    readout.setReplay(ReplayContext{replayed, "C / Slow"});
+    footer.setReplay(ReplayContext{replayed, "C / Slow"});
+    dominant.setReplay(ReplayContext{replayed, "C / Slow"});
+
+    EXPECT_EQ(child<TextLine>(readout, "meterSetting").text(), "C \u00B7 SLOW");
+    EXPECT_TRUE(child<LinkButton>(readout, "calibrationLink").isHidden()); // even uncalibrated
+
+    meter.ingest(withSpectrum(flatSpectrum(70, 440)), at(0));
+    replayed->ingest(withSpectrum(flatSpectrum(60, 2500), 60), at(0));
+    EXPECT_EQ(child<TextLine>(readout, "levelNumber").text(), "60.0");
+    EXPECT_EQ(child<CaptionedValue>(footer, "Peak").value(), "63.0 dB");
+    EXPECT_EQ(child<CaptionedValue>(footer, "Leq").value(), "60.0 dB");
+    EXPECT_EQ(child<CaptionedValue>(footer, "Max").value(), "61.0 dB");
+    EXPECT_EQ(dominant.valueText(), "2.50 kHz");
+    EXPECT_EQ(dominant.accessibleDescription(), "2.50 kHz");
+
+    readout.setReplay(std::nullopt);
+    EXPECT_EQ(child<TextLine>(readout, "levelNumber").text(), "70.0");
+    EXPECT_EQ(child<TextLine>(readout, "meterSetting").text(), "A \u00B7 FAST");
+}
+
+TEST_F(Displays, FooterAndDominantFrequencyShowDashesWhenEmpty)
+{
+    StatisticsFooter footer(meter);
+    DominantFrequencyLabel dominant(meter);
+    for (const char* name : {"Peak", "Max", "Leq"}) {
+        EXPECT_EQ(child<CaptionedValue>(footer, name).value(), "\u2014") << name;
+        EXPECT_EQ(child<CaptionedValue>(footer, name).accessibleDescription(), "None") << name;
+    }
+    EXPECT_EQ(dominant.valueText(), "\u2014");
+    EXPECT_EQ(dominant.accessibleName(), "Dominant frequency");
+    EXPECT_EQ(dominant.accessibleDescription(), "None");
+}
+
+TEST_F(Displays, FeedbackBannerAnnouncesEachNewFrequencyInPlainWords)
+{
+    // A warning already present when the banner appears is not announced.
+    feed(0, 1.0, withSpectrum(flatSpectrum(50, 1000, feedbackTone())));
+    ASSERT_TRUE(meter.feedbackWarning());
+    FeedbackWarningView banner(meter, settings);
+    std::vector<QString> announced;
+    QObject::connect(&banner, &FeedbackWarningView::announced, [&](const QString& text) { announced.push_back(text); });
+    EXPECT_EQ(banner.shownTitle(), "Possible feedback \u00B7 1.00 kHz");
+    EXPECT_GT(banner.sizeHint().width(), 0);
+
+    settings.setUnhingedMode(true);
+    EXPECT_EQ(banner.shownTitle(), "FEEDBACK, PULL THE FUCKING FADER \u00B7 1.00 kHz");
+    EXPECT_EQ(banner.accessibleName(), "Possible feedback \u00B7 1.00 kHz");
+    EXPECT_FALSE(isBlank(render(banner, {480, 60})));
+
+    // Cleared: the pill goes and nothing is said.
+    meter.setDetectsFeedback(false);
+    EXPECT_EQ(banner.shownTitle(), "");
+    EXPECT_EQ(banner.sizeHint(), QSize(0, 0));
+    EXPECT_TRUE(isBlank(render(banner, {480, 60})));
+    EXPECT_TRUE(announced.empty());
+
+    // Raised again: announced, in plain words although unhinged mode is on.
+    meter.setDetectsFeedback(true);
+    feed(1.1, 2.4, withSpectrum(flatSpectrum(50, 1000, feedbackTone())));
+    ASSERT_TRUE(meter.feedbackWarning());
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0], "Possible feedback at 1.00 kHz");
+
+    // Another meter shown: its present warning is not announced; the live one is ignored.
+    auto replayed = std::make_shared<MeterModel>(clock);
+    for (int k = 0; k <= 10; ++k)
+        replayed->ingest(withSpectrum(flatSpectrum(50, 2000, feedbackTone(2000))), at(0.1 * k));
+    banner.setReplay(ReplayContext{replayed, "A / Fast"});
+    EXPECT_EQ(banner.accessibleName(), "Possible feedback \u00B7 2.00 kHz");
+    meter.setDetectsFeedback(false);
+    EXPECT_EQ(banner.accessibleName(), "Possible feedback \u00B7 2.00 kHz");
+    EXPECT_EQ(announced.size(), 1u);
+}
+
+TEST_F(Displays, LevelGraphDrawsARulePerCueInTheWindow)
+{
+    meter.setGraphDuration(30);
+    feed(0, 40, interval(70));
+    meter.addMarker("1", at(9.5)); // after the trim cutoff, before the window: kept, not drawn
+    meter.addMarker("2", at(15));
+    meter.addMarker("3", at(25));
+    meter.addMarker("4", at(35));
+    LevelGraph graph(meter, nullptr, clock);
+    EXPECT_EQ(graph.accessibleName(), "Sound level over the last 30 seconds");
+    ASSERT_EQ(meter.markers().size(), 4u);
+    ASSERT_EQ(graph.visibleMarkers().size(), 3u);
+    EXPECT_EQ(graph.domain(), (ClosedRange<double>{55, 85}));
+
+    // With the curve far below, a band of rows near the top of the plot crosses only the rules.
+    meter.resetAll();
+    meter.addMarker("2", at(15));
+    meter.addMarker("3", at(25));
+    meter.addMarker("4", at(35));
+    clock.set(at(40));
+    LevelGraph empty(meter, nullptr, clock);
+    const QImage image = render(empty, {400, 150});
+    const QRectF plot = empty.plotArea();
+    std::vector<bool> inked(static_cast<std::size_t>(plot.width()), false);
+    const int top = static_cast<int>(plot.top() + plot.height() / 6);
+    for (int y = top; y < top + 5; ++y)
+        for (int x = 0; x < static_cast<int>(plot.width()); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                inked[static_cast<std::size_t>(x)] = true;
+    int rules = 0;
+    for (std::size_t x = 0; x < inked.size(); ++x)
+        rules += inked[x] && (x == 0 || !inked[x - 1]);
+    EXPECT_EQ(rules, 3);
+}
+
+TEST_F(Displays, SpectrumViewFollowsTheStyleAndResolutionSettings)
+{
+    SpectrumView view(meter, settings);
+    SpectrumOptionsMenu menu(settings);
+    EXPECT_EQ(view.shown(), &view.chart());
+    EXPECT_EQ(view.chart().accessibleDescription(), "No signal");
+    EXPECT_EQ(menu.text(), "1/3 Oct");
+
+    menu.resolutionAction(SpectrumResolution::sixth)->trigger();
+    EXPECT_EQ(settings.spectrumResolution(), SpectrumResolution::sixth);
+    EXPECT_EQ(view.chart().resolution(), SpectrumResolution::sixth);
+    EXPECT_EQ(menu.text(), "1/6 Oct");
+    EXPECT_EQ(view.chart().accessibleName(), "1/6 Octave spectrum");
+
+    menu.styleAction(SpectrumStyle::spectrogram)->trigger();
+    EXPECT_EQ(settings.spectrumStyle(), SpectrumStyle::spectrogram);
+    EXPECT_EQ(view.shown(), &view.spectrogram());
+    EXPECT_EQ(menu.text(), "Spectrogram");
+    EXPECT_FALSE(menu.resolutionAction(SpectrumResolution::third)->isEnabled());
+
+    menu.styleAction(SpectrumStyle::line)->trigger();
+    EXPECT_EQ(view.shown(), &view.chart());
+    EXPECT_EQ(view.chart().style(), SpectrumChart::Style::line);
+    EXPECT_EQ(view.chart().resolution(), SpectrumResolution::sixth);
+    EXPECT_TRUE(menu.resolutionAction(SpectrumResolution::third)->isEnabled());
+}
+
+TEST_F(Displays, SpectrumChartDrawsEachStyleAndTracksThePointer)
+{
+    feed(0, 1.0, withSpectrum(flatSpectrum(72, 1000, feedbackTone())));
+    ASSERT_TRUE(meter.feedbackWarning());
+    for (auto resolution : allSpectrumResolutions)
+        for (auto style : {SpectrumChart::Style::bars, SpectrumChart::Style::line}) {
+            SpectrumChart chart(meter, resolution, style);
+            EXPECT_FALSE(isBlank(render(chart, {300, 150})));
+            EXPECT_TRUE(chart.accessibleDescription().startsWith("Loudest band ")) << chart.accessibleDescription().toStdString();
+        }
+
+    SpectrumChart chart(meter, SpectrumResolution::third, SpectrumChart::Style::bars);
+    chart.resize(300, 150);
+    const QRectF plot = chart.plotArea();
+    chart.hoverAt(plot.left() + plot.width() / 2); // the middle of 20 Hz…20 kHz: about 632 Hz
+    ASSERT_TRUE(chart.hoverFrequency());
+    EXPECT_NEAR(*chart.hoverFrequency(), 632.5, 1);
+    EXPECT_FALSE(isBlank(render(chart, {300, 150})));
+    chart.hoverAt(plot.right() + 20);
+    EXPECT_FALSE(chart.hoverFrequency());
+}
+
+TEST_F(Displays, SpectrogramShowsAColumnPerSpectrumNewestAtTheRight)
+{
+    SpectrogramView view(meter);
+    EXPECT_EQ(view.accessibleName(), "Spectrogram of the last 60 seconds");
+    EXPECT_FALSE(isBlank(render(view, {200, 100}))); // grid and "Waiting for audio…"
+
+    // 100 of 610 columns filled; at 610 points wide each column is one pixel.
+    feed(0, 9.9, withSpectrum(flatSpectrum(80)));
+    EXPECT_EQ(view.image().height(), 610);
+    EXPECT_EQ(view.image().width(), 240);
+    const QImage shown = render(view, {610, 240});
+    const int y = 120; // between the grid lines
+    EXPECT_EQ(shown.pixel(509, y), qRgb(255, 255, 255));
+    EXPECT_NE(shown.pixel(510, y), qRgb(255, 255, 255));
+    EXPECT_NE(shown.pixel(609, y), qRgb(255, 255, 255));
+
+    meter.setGraphDuration(120);
+    EXPECT_EQ(view.accessibleName(), "Spectrogram of the last 120 seconds");
+    EXPECT_EQ(view.image().height(), 1210);
+}
