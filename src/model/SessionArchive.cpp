@@ -117,7 +117,7 @@ bool save(const ShowSession& session, const QString& library)
     std::string text;
     try {
         text = json::dump(session.toJson());
-    } catch (const JsonEncodingError& error) {
+    } catch (const std::exception& error) { // a non-finite number, or text that is not UTF-8
         qCCritical(recordingLog) << "Couldn't save the session" << session.name.c_str() << ":" << error.what();
         return false;
     }

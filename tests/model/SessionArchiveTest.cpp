@@ -119,6 +119,9 @@ TEST_F(SessionArchiveTest, FailedSavesSaySo)
     broken.statistics.energy = 0;
     broken.levels.push_back(LevelLogEntry{start, -INFINITY, 80});
     EXPECT_FALSE(SessionArchive::save(broken, library()));
+    broken.levels.clear();
+    broken.name = "\xFF\xFE";
+    EXPECT_FALSE(SessionArchive::save(broken, library()));
     EXPECT_EQ(entries(), QStringList{});
 }
 
