@@ -347,6 +347,8 @@ TEST_F(QLabClientFixture, RepliesOfAnUnexpectedShapeChangeNothing)
         fake.reply("/workspaces", Json{{"status", "ok"}, {"data", data}});
     }
     fake.reply("/workspace/W1/cue_id/A/valuesForKeys", Json{{"status", "ok"}, {"data", Json::array({"x"})}});
+    fake.reply("/workspace/W1/cue_id/Z/valuesForKeys", Json{{"status", "ok"}, {"data", {{"name", "Stray"}}}});
+    fake.reply("/workspace/W1/cue_id/A/valuesForKeys", Json{{"status", "error"}, {"data", {{"name", "Renamed"}}}});
     fake.notify("/update/workspace/W1"); // a sync point behind the replies
     ASSERT_TRUE(fake.waitForAddress("/workspace/W1/runningOrPausedCues/shallow", 2));
     EXPECT_EQ(client->runningCues(), before);
