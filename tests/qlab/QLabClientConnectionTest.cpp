@@ -1,6 +1,12 @@
 #include <algorithm>
 #include <random>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QTcpSocket>
 #include <QTimer>
 
 #include "QLabClientFixture.h"
@@ -216,6 +222,37 @@ TEST_F(QLabClientFixture, RetriesWhileQLabIsNotRunning)
     if (!fake.listen(port))
         GTEST_SKIP() << "the port was taken meanwhile";
     EXPECT_TRUE(waitForState(State::connected));
+}
+
+TEST_F(QLabClientFixture, HostThatNeverAnswersTimesOutAndIsRetried)
+{
+    // A listener whose accept queue is full drops further handshakes unanswered.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    quint16 port = ntohs(address.sin_port);
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 2; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
+    }
+    QTest::qWait(100);
+
+    auto timing = fastTiming();
+    timing.connectTimeout = 150ms;
+    makeClient(timing);
+    client->configure(true, QStringLiteral("127.0.0.1"), port, {}, {});
+    EXPECT_TRUE(FakeQLab::waitFor([&] { return countOf(states, State::connecting) >= 2; }));
+    EXPECT_EQ(countOf(states, State::connected), 0U);
+    EXPECT_GE(countOf(states, State::disconnected), 1U);
+    client.reset();
+    ::close(listener);
 }
 
 TEST_F(QLabClientFixture, BurstOfSettingsChangesMakesOneConnection)
