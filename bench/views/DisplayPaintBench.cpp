@@ -9,6 +9,7 @@
 #include "measurement/SPLMath.h"
 #include "model/MeterModel.h"
 #include "views/LevelGraph.h"
+#include "views/SpectrogramRaster.h"
 #include "views/SpectrogramView.h"
 #include "views/SpectrumChart.h"
 
@@ -111,7 +112,8 @@ static void SpectrumBarsPaint(benchmark::State& state)
 }
 BENCHMARK(SpectrumBarsPaint)->Arg(0)->Arg(1)->ArgName("line")->Unit(benchmark::kMicrosecond);
 
-// 120 s of spectra: 1210 columns of 240 cells, the image rebuilt for every paint.
+// 120 s of spectra (1210 columns of 240 cells), a new spectrum before every paint as in
+// use: the image takes the new column and is drawn turned upright.
 static void SpectrogramPaint(benchmark::State& state)
 {
     application();
@@ -121,9 +123,30 @@ static void SpectrogramPaint(benchmark::State& state)
     SpectrogramView view(meter);
     view.resize(spectrumSize);
     QImage image(spectrumSize, QImage::Format_ARGB32_Premultiplied);
+    int k = 1200;
     for (auto _ : state) {
-        emit meter.spectrogramChanged();
+        state.PauseTiming();
+        meter.ingest(interval(75, k), origin + Seconds(k * 0.1));
+        ++k;
+        state.ResumeTiming();
         paint(view, image);
     }
 }
 BENCHMARK(SpectrogramPaint)->Unit(benchmark::kMicrosecond);
+
+// Every column drawn again, as after a change of the level range or the appearance.
+static void SpectrogramFullRedraw(benchmark::State& state)
+{
+    application();
+    ManualClock clock(origin);
+    MeterModel meter(clock);
+    feed(meter, 120);
+    const auto palette = SpectrogramImage::palette(false);
+    SpectrogramRaster raster;
+    for (auto _ : state) {
+        raster.invalidate();
+        raster.update(meter.spectrogram(), palette);
+        benchmark::DoNotOptimize(raster.image().constBits());
+    }
+}
+BENCHMARK(SpectrogramFullRedraw)->Unit(benchmark::kMicrosecond);

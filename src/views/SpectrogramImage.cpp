@@ -76,21 +76,11 @@ bool clear(QImage& image, int columns, int rows)
     return true;
 }
 
-bool drawTransposed(QImage& image, std::span<const float* const> columns, int rows, const Palette& palette,
+void mapColumn(const float* cells, int rows, std::uint32_t* pixels, const Palette& palette,
     const ClosedRange<float>& range)
 {
-    const int count = static_cast<int>(columns.size());
-    if (!clear(image, rows, count))
-        return false;
-    for (int column = 0; column < count; ++column) {
-        const float* cells = columns[static_cast<std::size_t>(column)];
-        if (cells == nullptr)
-            continue;
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(column));
-        for (int row = 0; row < rows; ++row)
-            line[row] = palette[static_cast<std::size_t>(paletteIndex(cells[row], range))];
-    }
-    return true;
+    for (int row = 0; row < rows; ++row)
+        pixels[row] = palette[static_cast<std::size_t>(paletteIndex(cells[row], range))];
 }
 
 } // namespace viruro::SpectrogramImage

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <utility>
 
 #include <QImage>
@@ -52,11 +51,8 @@ std::optional<QImage> make(int columns, int rows, const Palette& palette, const 
 template <typename LevelFunction>
 bool draw(QImage& image, int columns, int rows, const Palette& palette, const ClosedRange<float>& range,
     LevelFunction&& level);
-// The image turned on its side, for sources that store columns whole: pixel row c holds
-// column c, lowest row at the left. `columns[c]` points at the `rows` levels of column c,
-// or is null for an empty column. Both image and source are then read and written in
-// order; a display turns it upright as it draws.
-bool drawTransposed(QImage& image, std::span<const float* const> columns, int rows, const Palette& palette,
+// The pixels of one column of cells, lowest row first, written to `pixels`.
+void mapColumn(const float* cells, int rows, std::uint32_t* pixels, const Palette& palette,
     const ClosedRange<float>& range);
 
 // The height of a frequency above the bottom as a fraction of the whole, on the

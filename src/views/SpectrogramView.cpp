@@ -8,8 +8,6 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTransform>
 
 #include "common/NumberText.h"
 #include "measurement/Spectrum.h"
@@ -80,20 +78,11 @@ QString SpectrogramView::cursorText(double frequency, std::optional<double> leve
 
 const QImage& SpectrogramView::image()
 {
-    if (imageIsCurrent_)
-        return image_;
-    const SpectrogramHistory& history = meter_->spectrogram();
-    const auto& palette = DisplayColors::isDark(this->palette()) ? darkPalette() : lightPalette();
-    const int offset = history.capacity() - history.count();
-    // Empty columns stay at the left, so the newest column meets the right edge.
-    columnCells_.assign(static_cast<std::size_t>(history.capacity()), nullptr);
-    for (int column = 0; column < history.count(); ++column)
-        columnCells_[static_cast<std::size_t>(offset + column)] = history.values().data()
-            + static_cast<std::size_t>(history.physicalColumn(column)) * static_cast<std::size_t>(history.rows());
-    SpectrogramImage::drawTransposed(
-        image_, columnCells_, history.rows(), palette, SpectrogramImage::range(history.maximum()));
-    imageIsCurrent_ = true;
-    return image_;
+    if (!imageIsCurrent_) {
+        raster_.update(meter_->spectrogram(), DisplayColors::isDark(palette()) ? darkPalette() : lightPalette());
+        imageIsCurrent_ = true;
+    }
+    return raster_.image();
 }
 
 void SpectrogramView::setHover(std::optional<QPointF> point)
@@ -111,6 +100,7 @@ QSize SpectrogramView::sizeHint() const
 
 void SpectrogramView::historyChanged()
 {
+    raster_.historyChanged(meter_->spectrogram());
     imageIsCurrent_ = false;
     update();
 }
@@ -125,22 +115,11 @@ void SpectrogramView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF area = rect();
-    const QImage& shown = image();
-    if (!shown.isNull()) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath corners;
-        corners.addRoundedRect(area, 3, 3);
-        painter.setClipPath(corners);
-        // The image lies on its side (a pixel row per column): turned upright, the lowest
-        // frequency at the bottom, each cell a sharp block at any size.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.setTransform(QTransform(0, -area.height() / shown.width(), area.width() / shown.height(), 0, area.left(),
-                                 area.top() + area.height()),
-            true);
-        painter.drawImage(QPointF(0, 0), shown);
-        painter.restore();
-    }
+    image();
+    const double ratio = devicePixelRatioF();
+    const QImage& shown = raster_.upright((area.size() * ratio).toSize(), ratio, 3 * ratio);
+    if (!shown.isNull())
+        painter.drawImage(area.topLeft(), shown);
     paintGrid(painter);
     if (hover_)
         paintCursor(painter);

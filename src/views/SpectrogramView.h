@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include <QImage>
 #include <QLocale>
@@ -9,6 +8,7 @@
 #include <QWidget>
 
 #include "views/DisplayedMeter.h"
+#include "views/SpectrogramRaster.h"
 
 namespace viruro {
 
@@ -29,8 +29,8 @@ public:
     // The cursor's text: "1.00 kHz · 72.0 dB", or the frequency alone without a level.
     static QString cursorText(double frequency, std::optional<double> level, const QLocale& locale = QLocale());
 
-    // The image of the shown history on its side (a pixel row per column, oldest first),
-    // built when last drawn or asked for; null without one.
+    // The image of the shown history as last drawn or asked for, on its side in the ring's
+    // order (see SpectrogramRaster); null without one.
     const QImage& image();
     const std::optional<QPointF>& hover() const { return hover_; }
     void setHover(std::optional<QPointF> point);
@@ -51,8 +51,7 @@ private:
 
     DisplayedMeter meter_;
     std::optional<QPointF> hover_;
-    QImage image_;
-    std::vector<const float*> columnCells_; // where each image column's cells lie
+    SpectrogramRaster raster_;
     bool imageIsCurrent_ = false;
 };
 

@@ -320,4 +320,18 @@ TEST_F(Displays, SpectrogramShowsAColumnPerSpectrumNewestAtTheRight)
     meter.setGraphDuration(120);
     EXPECT_EQ(view.accessibleName(), "Spectrogram of the last 120 seconds");
     EXPECT_EQ(view.image().height(), 1210);
+
+    // Once the ring has wrapped, time still runs left to right: louder and louder spectra
+    // are darker and darker blue towards the right edge.
+    meter.setGraphDuration(10); // 110 columns
+    for (int k = 0; k < 150; ++k)
+        meter.ingest(withSpectrum(flatSpectrum(20 + k * 0.5)), at(10 + k * 0.1));
+    const QImage wrapped = render(view, {110, 240});
+    int previous = 256;
+    for (int x = 0; x < 110; x += 3) {
+        const int lightness = QColor(wrapped.pixel(x, y)).lightness();
+        EXPECT_LE(lightness, previous) << x;
+        previous = lightness;
+    }
+    EXPECT_LT(QColor(wrapped.pixel(109, y)).lightness(), QColor(wrapped.pixel(0, y)).lightness());
 }

@@ -9,6 +9,7 @@
 #include "MeterFeed.h"
 #include "model/SpectrogramHistory.h"
 #include "views/SpectrogramImage.h"
+#include "views/SpectrogramRaster.h"
 #include "views/SpectrogramView.h"
 
 using namespace viruro;
@@ -81,19 +82,61 @@ TEST(SpectrogramImage, ImagePutsRowZeroAtTheBottomAndLeavesQuietCellsClear)
     for (int y = 0; y < 4; ++y)
         EXPECT_EQ(pixel(1, y), 0u);
 
-    // Sideways, from whole columns: the same pixels with rows and columns swapped.
-    const std::vector<float> first{30.0f, 36.0f, 90.0f, 120.0f};
-    const std::vector<const float*> columns{first.data(), nullptr};
-    QImage sideways;
-    ASSERT_TRUE(SpectrogramImage::drawTransposed(sideways, columns, 4, palette, range));
-    ASSERT_EQ(sideways.size(), QSize(4, 2));
-    for (int column = 0; column < 2; ++column)
-        for (int row = 0; row < 4; ++row)
-            EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(sideways.constScanLine(column))[row], pixel(column, 3 - row));
-
     auto none = [](int, int) -> std::optional<float> { return 50.0f; };
     EXPECT_FALSE(SpectrogramImage::make(0, 240, palette, range, none));
     EXPECT_FALSE(SpectrogramImage::make(610, 0, palette, range, none));
+}
+
+TEST(SpectrogramRaster, KeepsEachRingColumnOnItsOwnPixelRowAndRedrawsWhatChanged)
+{
+    const auto palette = SpectrogramImage::palette(false);
+    SpectrogramHistory history(2, 3);
+    SpectrogramRaster raster;
+    auto append = [&](double level, double seconds) {
+        history.append(std::vector<double>{level, level + 10}, at(seconds));
+        raster.historyChanged(history);
+    };
+    // The pixel row of a physical column, as the range at the time maps it.
+    auto expected = [&](double level) {
+        std::vector<float> cells{static_cast<float>(level), static_cast<float>(level + 10)};
+        std::vector<std::uint32_t> pixels(2);
+        SpectrogramImage::mapColumn(cells.data(), 2, pixels.data(), palette, *raster.range());
+        return pixels;
+    };
+    auto row = [&](int physical) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(raster.image().constScanLine(physical));
+        return std::vector<std::uint32_t>(line, line + 2);
+    };
+    const std::vector<std::uint32_t> clear{0, 0};
+
+    append(40, 0);
+    append(45, 0.1);
+    raster.update(history, palette);
+    ASSERT_EQ(raster.image().size(), QSize(2, 3));
+    EXPECT_EQ(raster.head(), 2);
+    EXPECT_EQ(*raster.range(), (ClosedRange<float>{0, 60})); // loudest 55
+    EXPECT_EQ(row(0), expected(40));
+    EXPECT_EQ(row(1), expected(45));
+    EXPECT_EQ(row(2), clear);
+
+    // Wrapping over the oldest column; a louder one moves the range and redraws them all.
+    append(46, 0.2);
+    append(70, 0.3);
+    raster.update(history, palette);
+    EXPECT_EQ(raster.head(), 1);
+    EXPECT_EQ(*raster.range(), (ClosedRange<float>{30, 90}));
+    EXPECT_EQ(row(0), expected(70));
+    EXPECT_EQ(row(1), expected(45));
+    EXPECT_EQ(row(2), expected(46));
+
+    // Emptied and refilled with a spectrum of an old date in an old place: drawn afresh.
+    history.removeAll();
+    raster.historyChanged(history);
+    append(71, 0.3);
+    raster.update(history, palette);
+    EXPECT_EQ(row(0), expected(71));
+    EXPECT_EQ(row(1), clear);
+    EXPECT_EQ(row(2), clear);
 }
 
 TEST(SpectrogramImage, FrequencyPositionOnTheFineBandTable)
