@@ -44,6 +44,7 @@ LevelReadout::LevelReadout(MeterModel& liveMeter, AppSettings& settings, QWidget
     number_->setMinimumScaleFactor(0.5);
     number_->setAccessibleName(QStringLiteral("Sound level"));
     unit_ = new TextLine(this);
+    unit_->setObjectName(QStringLiteral("unit"));
     unit_->setText(QStringLiteral("dB SPL"));
     unit_->setColor(ColorRole::secondary);
     peak_ = new CaptionedValue(QString(), 0, this);

@@ -136,6 +136,29 @@ TEST_F(Displays, ReadoutStatusFollowsClippingAndUnhingedModeButSpeaksPlainly)
     EXPECT_TRUE(link.isHidden());
 }
 
+TEST_F(Displays, SizesFollowTheNumberSizeAndTheScaleWithTheirMinimums)
+{
+    LevelReadout readout(meter, settings);
+    auto pixels = [&](const char* name) { return child<QWidget>(readout, name).font().pixelSize(); };
+    readout.setNumberSize(132 * 2.0);
+    EXPECT_EQ(pixels("levelNumber"), 264);
+    EXPECT_EQ(pixels("unit"), 53);
+    EXPECT_EQ(pixels("peak"), 45);
+    EXPECT_EQ(pixels("meterSetting"), 37);
+    readout.setNumberSize(40); // the smaller texts keep their minimum sizes
+    EXPECT_EQ(pixels("levelNumber"), 40);
+    EXPECT_EQ(pixels("unit"), 13);
+    EXPECT_EQ(pixels("peak"), 12);
+    EXPECT_EQ(pixels("meterSetting"), 11);
+
+    feed(0, 1.0, withSpectrum(flatSpectrum(50, 1000, feedbackTone())));
+    FeedbackWarningView banner(meter, settings);
+    const QSize normal = banner.sizeHint();
+    banner.setScale(2);
+    EXPECT_NEAR(banner.sizeHint().height(), 2 * normal.height(), 2);
+    EXPECT_NEAR(banner.sizeHint().width(), 2 * normal.width(), 0.05 * normal.width());
+}
+
 TEST_F(Displays, ReplayContextShowsTheReplayedMeterAndItsRecordedSetting)
 {
     LevelReadout readout(meter, settings);
