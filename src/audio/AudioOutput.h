@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace viruro {
+
+// Gives the next mono samples to play: fills the front of `out` and returns how many it
+// gave, fewer than asked only at the end. Called on the output's own thread.
+using PlaybackSource = std::function<std::size_t(std::span<float> out)>;
+
+// Where a replay's audio is played. All members run on the main thread.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+
+    // Plays `source` at `sampleRate` from now on, replacing what played before. An error
+    // text when playback cannot start.
+    virtual std::optional<std::string> start(PlaybackSource source, double sampleRate) = 0;
+    // Stops playing; once it returns the source is never called again.
+    virtual void stop() = 0;
+    // The samples heard since the last start, while they are being heard: nothing before
+    // the first one is heard, after stop() and once the source's end has been heard.
+    virtual std::optional<std::int64_t> playedSamples() = 0;
+    // The gain of what is played from now on, 0 to 1.
+    virtual void setVolume(float volume) = 0;
+};
+
+// An output that accepts everything and plays nothing, for runs without sound.
+class NullAudioOutput final : public AudioOutput {
+public:
+    std::optional<std::string> start(PlaybackSource, double) override { return std::nullopt; }
+    void stop() override {}
+    std::optional<std::int64_t> playedSamples() override { return std::nullopt; }
+    void setVolume(float) override {}
+};
+
+} // namespace viruro

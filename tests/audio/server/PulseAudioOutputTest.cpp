@@ -1,0 +1,80 @@
+#include "audio/PulseAudioOutput.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "EnvironmentScope.h"
+#include "ServiceGuard.h"
+#include "audio/PulseContext.h"
+
+namespace viruro {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool serverAnswers(PulseContext& pulse)
+{
+    PulseContext::Lock lock(pulse);
+    return pulse.connectedContext() != nullptr;
+}
+
+TEST(PulseAudioOutputTest, PlaysTheSourceToItsEndCountingWhatWasHeard)
+{
+    auto pulse = std::make_shared<PulseContext>();
+    VIRURO_REQUIRE_SERVICE(serverAnswers(*pulse), "no sound server answers");
+    PulseAudioOutput output(pulse);
+    EXPECT_FALSE(output.playedSamples());
+
+    constexpr std::size_t total = 4'800; // 0.1 s
+    std::atomic<std::size_t> given{0};
+    const auto error = output.start(
+        [&](std::span<float> out) {
+            const std::size_t n = std::min(out.size(), total - given.load());
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = 0.1f * float(std::sin(0.13 * double(given + i)));
+            given += n;
+            return n;
+        },
+        48000);
+    ASSERT_FALSE(error) << *error;
+
+    std::int64_t mostHeard = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        if (auto heard = output.playedSamples())
+            mostHeard = std::max(mostHeard, *heard);
+        else if (mostHeard > 0)
+            ended = true;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_GT(mostHeard, 0);
+    EXPECT_LE(mostHeard, std::int64_t(total));
+    EXPECT_EQ(given.load(), total);
+
+    // After stop() the source is left alone.
+    ASSERT_FALSE(output.start([&](std::span<float> out) { given += out.size(); std::fill(out.begin(), out.end(), 0.0f); return out.size(); }, 44100));
+    output.stop();
+    const std::size_t afterStop = given.load();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(given.load(), afterStop);
+    EXPECT_FALSE(output.playedSamples());
+}
+
+TEST(PulseAudioOutputTest, NoServerIsAnError)
+{
+    const test::EnvironmentScope server("PULSE_SERVER", "unix:/nonexistent/viruro-test/native");
+    PulseAudioOutput output(std::make_shared<PulseContext>());
+    const auto error = output.start([](std::span<float>) { return std::size_t(0); }, 48000);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "No sound server answers");
+    EXPECT_FALSE(output.playedSamples());
+}
+
+} // namespace
+} // namespace viruro
