@@ -5,12 +5,12 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include "model/AppSettings.h"
 #include "views/AccessibleAnnouncer.h"
 #include "views/DisplayColors.h"
+#include "views/Symbols.h"
 #include "views/Typography.h"
 #include "views/Unhinged.h"
 
@@ -24,24 +24,6 @@ QString frequencyText(double frequency)
 }
 
 const QString plainLabel = QStringLiteral("Possible feedback");
-
-// The warning sign: a filled triangle with the exclamation mark cut out of it.
-void drawWarningSign(QPainter& painter, const QRectF& box, const QColor& color)
-{
-    QPainterPath triangle;
-    triangle.moveTo(box.center().x(), box.top());
-    triangle.lineTo(box.right(), box.bottom());
-    triangle.lineTo(box.left(), box.bottom());
-    triangle.closeSubpath();
-    const double unit = box.height() / 12;
-    QPainterPath mark;
-    mark.addRoundedRect(QRectF(box.center().x() - unit * 0.75, box.top() + unit * 4, unit * 1.5, unit * 4.5), unit * 0.7,
-        unit * 0.7);
-    mark.addEllipse(QPointF(box.center().x(), box.bottom() - unit * 1.7), unit * 0.85, unit * 0.85);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPath(triangle.subtracted(mark));
-}
 
 } // namespace
 
@@ -216,7 +198,7 @@ void FeedbackWarningView::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font);
     const double iconSize = metrics.height() * 0.8;
     const double left = pill.left() + 14 * scale_;
-    drawWarningSign(painter, QRectF(left, pill.center().y() - iconSize / 2 - 1, iconSize * 1.1, iconSize), orange);
+    Symbols::drawWarningSign(painter, QRectF(left, pill.center().y() - iconSize / 2 - 1, iconSize * 1.1, iconSize), orange);
     painter.setFont(font);
     painter.setPen(orange);
     const double textLeft = left + metrics.height() * 1.1 + metrics.height() * 0.3;

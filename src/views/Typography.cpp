@@ -25,10 +25,14 @@ QFont font(TextStyle style, QFont::Weight weight)
 double size(TextStyle style)
 {
     switch (style) {
+    case TextStyle::title2:
+        return 17;
     case TextStyle::body:
         return 13;
     case TextStyle::callout:
         return 12;
+    case TextStyle::subheadline:
+        return 11;
     case TextStyle::caption:
         return 11;
     case TextStyle::caption2:

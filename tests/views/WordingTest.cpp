@@ -6,19 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TestLocales.h"
 #include "views/FeedbackWarningView.h"
 #include "views/LevelText.h"
 #include "views/ReadoutText.h"
 #include "views/Unhinged.h"
 
 using namespace viruro;
-
-namespace {
-
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QLocale german(QLocale::German, QLocale::Germany);
-
-} // namespace
+using namespace viruro::test;
 
 TEST(Unhinged, FeedbackLabelFollowsTheFrequencyRoundedHalfAwayFromZero)
 {
