@@ -1,0 +1,232 @@
+#include <QSignalSpy>
+
+#include "fakes/FakeQLab.h"
+#include "model/AppModel.h"
+#include "model/SettingsGroupApplier.h"
+#include "support/EventLoopWait.h"
+#include "support/SyntheticIntervals.h"
+#include "AppModelFixture.h"
+
+namespace viruro::test {
+namespace {
+
+using Mode = AppModel::Mode;
+
+TEST(AppModelMode, ChosenFromTheTestHostAndTheExactDemoArgument)
+{
+    struct Case {
+        bool testHost;
+        QStringList arguments;
+        Mode expected;
+    };
+    const Case cases[] = {
+        {false, {"viruro-live"}, Mode::live},
+        {false, {"viruro-live", "-demo"}, Mode::demo},
+        {false, {"viruro-live", "--demo"}, Mode::live},
+        {false, {"viruro-live", "-demonstrate"}, Mode::live},
+        {false, {"-demo"}, Mode::live}, // the program's own name is no argument
+        {true, {"viruro-live", "-demo"}, Mode::inert},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppModel::mode(c.testHost, c.arguments), c.expected) << c.arguments.join(' ').toStdString();
+}
+
+using AppModelTest = AppModelFixture;
+
+TEST_F(AppModelTest, InertModelAppliesOnlyMeasurementAndDisplayOnceStarted)
+{
+    make(Mode::inert, [](AppSettings& s) {
+        s.setWeighting(FrequencyWeighting::c);
+        s.setGraphDuration(120);
+        s.setFeedbackWarningEnabled(false);
+        s.setRecordsLevelHistory(false);
+    });
+    turn();
+    EXPECT_FALSE(model->hasStarted()) << "an inert model waits for its window";
+    EXPECT_EQ(model->meter().graphDuration(), 60);
+    EXPECT_FALSE(model->sessions().archivesSessions());
+
+    model->start();
+    model->start();
+    turn();
+    EXPECT_EQ(model->meter().graphDuration(), 120);
+    EXPECT_FALSE(model->meter().detectsFeedback());
+    EXPECT_FALSE(model->sessions().recordsLevelHistory());
+    EXPECT_EQ(model->sessions().meterSetting(), "C / Fast");
+    EXPECT_EQ(model->findChildren<SettingsGroupApplier*>().size(), 2u) << "observations armed once";
+    EXPECT_EQ(model->qlab().state(), QLabClient::State::disconnected);
+    EXPECT_TRUE(backend->engines.empty());
+    EXPECT_EQ(model->simulator(), nullptr);
+    EXPECT_FALSE(model->updater().isAvailable());
+}
+
+TEST_F(AppModelTest, StartedCuesMarkTheGraphAndReachTheSession)
+{
+    make(Mode::inert);
+    model->start();
+    model->startSession("Cues");
+    const QLabCue numbered = cue("a", "3", "Go");
+    const QLabCue unnumbered = cue("b", "", "Sound");
+
+    model->qlab().simulate(QLabClient::State::connected, QStringLiteral("W"), {numbered});
+    EXPECT_EQ(model->currentCueLabel(), "3 Go");
+    clock.advance(Seconds(1));
+    model->qlab().simulate(QLabClient::State::connected, QStringLiteral("W"), {unnumbered});
+    EXPECT_EQ(model->currentCueLabel(), "Sound");
+    model->qlab().simulate(QLabClient::State::connected, QStringLiteral("W"), {});
+    EXPECT_EQ(model->currentCueLabel(), std::nullopt);
+
+    const GraphMarkers& markers = model->meter().markers();
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].label, "3");
+    EXPECT_EQ(markers[0].date, t0);
+    EXPECT_EQ(markers[1].label, "Sound");
+    EXPECT_EQ(markers[1].date, at(1));
+
+    const std::optional<ShowSession> ended = model->finishSession();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(ended->cues.size(), 2u);
+    EXPECT_EQ(ended->cues[0].number, "3");
+}
+
+TEST_F(AppModelTest, IntervalsReachMeterSessionAndCalibrationWithTheirDate)
+{
+    make(Mode::inert);
+    model->start();
+    model->startSession("Levels");
+    std::optional<CalibrationResult> result;
+    model->measureCalibration(0.3, {}, [&](const CalibrationResult& r) { result = r; });
+    for (int i = 1; i <= 10; ++i) {
+        clock.advance(Seconds(0.1));
+        model->ingest(interval(80, -30), clock.now());
+    }
+    EXPECT_EQ(model->meter().level(), 80);
+    EXPECT_EQ(model->meter().graphPoints().back().date, clock.now());
+    ASSERT_TRUE(model->sessions().sessionForExport());
+    EXPECT_EQ(model->sessions().sessionForExport()->statistics.sampleCount, 48000);
+    clock.advance(Seconds(0.1));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(result->kind, CalibrationResult::Kind::success);
+}
+
+TEST_F(AppModelTest, MeasurementSettingsAreAppliedOncePerBurstAndResetOnlyForWeightingOrCorrection)
+{
+    make(Mode::inert, [](AppSettings& s) { s.setWeighting(FrequencyWeighting::z); });
+    model->start();
+    EXPECT_EQ(model->sessions().meterSetting(), "Z / Fast");
+
+    const auto statisticsSurvive = [&](const std::function<void(AppSettings&)>& change) {
+        clock.advance(Seconds(1));
+        model->ingest(interval(70), clock.now());
+        clock.advance(Seconds(1));
+        model->ingest(interval(70), clock.now()); // publishes the statistics
+        EXPECT_GT(model->meter().statistics().sampleCount, 0);
+        change(*settings);
+        turn();
+        return model->meter().statistics().sampleCount > 0;
+    };
+
+    QSignalSpy meterSettings(&model->sessions(), &SessionStore::meterSettingChanged);
+    EXPECT_FALSE(statisticsSurvive([](AppSettings& s) {
+        s.setWeighting(FrequencyWeighting::a);
+        s.setWeighting(FrequencyWeighting::z);
+        s.setWeighting(FrequencyWeighting::c);
+    }));
+    EXPECT_EQ(meterSettings.count(), 1) << "three changes in one turn are applied once";
+    EXPECT_EQ(model->sessions().meterSetting(), "C / Fast");
+
+    EXPECT_TRUE(statisticsSurvive([](AppSettings& s) { s.setResponse(TimeWeighting::slow); }));
+    EXPECT_EQ(model->sessions().meterSetting(), "C / Slow");
+    EXPECT_TRUE(statisticsSurvive([](AppSettings& s) { s.setCalibrationOffset(100); }));
+
+    const MicrophoneCorrection correction("mic.txt", {{100, 1}, {1000, 0}, {10000, -1}});
+    EXPECT_FALSE(statisticsSurvive([&](AppSettings& s) { s.setMicrophoneCorrection(correction); }));
+    EXPECT_EQ(model->sessions().microphoneCorrectionName(), "mic.txt");
+    EXPECT_TRUE(statisticsSurvive([&](AppSettings& s) { s.setMicrophoneCorrection(correction); }));
+    EXPECT_FALSE(statisticsSurvive([](AppSettings& s) { s.setMicrophoneCorrection(std::nullopt); }));
+    EXPECT_EQ(model->sessions().microphoneCorrectionName(), std::nullopt);
+}
+
+TEST_F(AppModelTest, DisplaySettingsFollowTheirChanges)
+{
+    make(Mode::inert);
+    model->start();
+    settings->setGraphDuration(300);
+    settings->setFeedbackWarningEnabled(false);
+    settings->setRecordsLevelHistory(false);
+    turn();
+    EXPECT_EQ(model->meter().graphDuration(), 300);
+    EXPECT_FALSE(model->meter().detectsFeedback());
+    EXPECT_FALSE(model->sessions().recordsLevelHistory());
+}
+
+TEST_F(AppModelTest, DisplayPropertiesReadThisStationsSettings)
+{
+    make(Mode::inert, [](AppSettings& s) {
+        s.setWeighting(FrequencyWeighting::c);
+        s.setResponse(TimeWeighting::slow);
+        s.setDanteMonitoringEnabled(false);
+        s.setTimecodeFallbackRate(TimecodeRate::fps2997Drop);
+    });
+    EXPECT_EQ(model->displayMeterSetting(), std::pair(QString("C"), QString("SLOW")));
+    EXPECT_FALSE(model->displayIsCalibrated());
+    EXPECT_FALSE(model->showsDante());
+    EXPECT_TRUE(model->showsMicAlerts());
+    EXPECT_EQ(model->timecodeFallbackRate(), TimecodeRate::fps2997Drop);
+    EXPECT_TRUE(model->isMirrorLive());
+
+    QSignalSpy display(model.get(), &AppModel::displayStateChanged);
+    settings->setWeighting(FrequencyWeighting::a);
+    EXPECT_EQ(display.count(), 1);
+}
+
+TEST_F(AppModelTest, LiveModelStartsItselfAndFollowsTheInputSettings)
+{
+    make(Mode::live);
+    ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(model->hasStarted());
+    EXPECT_EQ(model->audio().status(), AudioInput::Status::running);
+    EXPECT_EQ(model->qlab().state(), QLabClient::State::off) << "QLab disabled shows off";
+
+    model->ingest(interval(75), clock.now());
+    ASSERT_TRUE(model->meter().level());
+    const std::size_t engines = backend->engines.size();
+    settings->setInputChannel(1);
+    turn();
+    EXPECT_GT(backend->engines.size(), engines) << "a new channel restarts capture";
+    EXPECT_FALSE(model->meter().level()) << "the meter starts empty for the new input";
+
+    model->restartAudio();
+    turn();
+    EXPECT_EQ(model->audio().status(), AudioInput::Status::running);
+}
+
+TEST_F(AppModelTest, QLabSettingsReachTheClientWithTheHostTrimmedAndThePortClamped)
+{
+    FakeQLab qlab;
+    if (!qlab.listen(65535))
+        GTEST_SKIP() << "port 65535 is in use on this machine";
+    AppModelEnvironment environment;
+    environment.qlabTiming.configureDelay = std::chrono::milliseconds(0);
+    make(
+        Mode::live,
+        [](AppSettings& s) {
+            s.setQlabHost(" \t127.0.0.1 ");
+            s.setQlabPort(70000);
+        },
+        std::move(environment));
+    model->start();
+    EXPECT_EQ(model->qlab().state(), QLabClient::State::off);
+
+    settings->setQlabEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return model->qlab().state() == QLabClient::State::connected; },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(model->qlab().workspaceName(), "Show");
+
+    settings->setQlabEnabled(false);
+    turn();
+    EXPECT_EQ(model->qlab().state(), QLabClient::State::off);
+}
+
+} // namespace
+} // namespace viruro::test
