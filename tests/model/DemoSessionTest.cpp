@@ -1,0 +1,123 @@
+#include <QDir>
+#include <QFile>
+
+#include "audio/AudioOutput.h"
+#include "model/RecordingFrames.h"
+#include "model/RecordingLibrary.h"
+#include "model/SessionPlayer.h"
+#include "support/EventLoopWait.h"
+#include "AppModelFixture.h"
+
+namespace viruro::test {
+namespace {
+
+using Mode = AppModel::Mode;
+
+// A demo-mode model whose simulator the test ticks by hand on the manual clock.
+struct DemoSession : AppModelFixture {
+    void SetUp() override
+    {
+        make(Mode::demo);
+        ASSERT_TRUE(waitUntil([&] { return model->qlab().state() == QLabClient::State::connected; },
+            std::chrono::seconds(5)));
+    }
+
+    void run(double seconds)
+    {
+        for (int tick = 0; tick < static_cast<int>(seconds * 10 + 0.5); ++tick) {
+            clock.advance(Seconds(0.1));
+            model->simulator()->tick();
+        }
+    }
+
+    QString startedFolder() const
+    {
+        const auto& name = model->sessions().activeSession()->recordingFolderName;
+        return name ? library.filePath(QString::fromStdString(*name)) : QString();
+    }
+};
+
+TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
+{
+    EXPECT_EQ(model->qlab().workspaceName(), "Demo Show");
+    EXPECT_TRUE(model->qlab().timecodeCue());
+    EXPECT_EQ(model->currentCueLabel(), "1 House to Half");
+
+    model->startSession("Demo Night");
+    const QString folder = startedFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QFile::exists(folder + "/session.json")) << "written at the start";
+    EXPECT_TRUE(QFile::exists(folder + "/measurements.viruro"));
+
+    run(70);
+    model->endSession();
+
+    ASSERT_TRUE(model->presentedSummary());
+    const ShowSession& session = *model->presentedSummary();
+    EXPECT_FALSE(model->recordingWarning());
+    EXPECT_EQ(session.statistics.sampleCount, 700 * 4800);
+    EXPECT_GE(session.levels.size(), 60u) << "a level log entry for about every second";
+    std::vector<std::string> numbers;
+    for (const CueRecord& record : session.cues)
+        numbers.push_back(record.number);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "5", "12", "14", "21", "1", "5"}))
+        << "one pass of the script lasts a little over 62 s, then it starts again";
+    ASSERT_EQ(session.cues.size(), 7u);
+    EXPECT_EQ(session.cues[2].name, "Thunder Ambience");
+    EXPECT_EQ(session.cues[2].type, "Audio");
+    EXPECT_NEAR((session.cues[1].start - session.cues[0].start).count(), 6.1, 0.01);
+    for (const CueRecord& record : session.cues)
+        EXPECT_GT(record.statistics.sampleCount, 0) << record.number;
+    EXPECT_GT(*session.cues[4].statistics.leq(), *session.cues[0].statistics.leq() + 25)
+        << "the finale is 34 dB louder than the house lights";
+
+    EXPECT_GT(QFileInfo(folder + "/audio.aac").size(), 0);
+    EXPECT_EQ(RecordingFrames(folder + "/measurements.viruro").count(), 700u) << "a frame for every interval";
+
+    ASSERT_TRUE(waitUntil([&] { return model->library().recordings().size() == 1; }, std::chrono::seconds(5)))
+        << "the library lists the new recording";
+    const Recording recording = model->library().recordings().front();
+    EXPECT_EQ(recording.session.id, session.id);
+    EXPECT_EQ(recording.session.cues.size(), session.cues.size());
+    SessionPlayer player(recording, 60, [] { return std::make_unique<NullAudioOutput>(); }, clock);
+    EXPECT_NEAR(player.duration(), 70, 0.2);
+    player.seek(player.duration());
+    ASSERT_TRUE(player.meter().statistics().leq());
+    // The meter publishes its statistics twice a second, so the last few frames may not show yet.
+    EXPECT_NEAR(*player.meter().statistics().leq(), *session.averageLeq(), 0.05);
+    EXPECT_EQ(player.meter().markers().back().label, "5");
+
+    model->chooseSavePath = [&](const QString& name) { return std::optional(library.filePath(name)); };
+    model->exportSession(session, true);
+    model->exportSession(session, false);
+    EXPECT_TRUE(QFile::exists(library.filePath("Demo Night \u2013 Levels.csv")));
+    EXPECT_TRUE(QFile::exists(library.filePath("Demo Night \u2013 Cues.csv")));
+    EXPECT_FALSE(model->errorMessage());
+}
+
+TEST_F(DemoSession, WritesThatFailAreReportedWhenTheSessionEnds)
+{
+    model->startSession("Audio lost");
+    ASSERT_TRUE(QDir().mkpath(startedFolder() + "/audio.aac")) << "the audio file cannot be opened";
+    run(1);
+    model->endSession();
+    EXPECT_EQ(model->recordingWarning(), AppModel::partialRecordingMessage);
+
+    clock.advance(Seconds(2));
+    model->startSession("Document lost");
+    const QString document = startedFolder() + "/session.json";
+    ASSERT_TRUE(QFile::remove(document));
+    ASSERT_TRUE(QDir().mkpath(document + "/blocked")) << "the document cannot be replaced";
+    run(1);
+    model->endSession();
+    EXPECT_EQ(model->recordingWarning(), AppModel::sessionNotSavedMessage);
+
+    clock.advance(Seconds(2));
+    model->startSession("Fine");
+    run(1);
+    model->endSession();
+    EXPECT_FALSE(model->recordingWarning()) << "a complete recording clears the earlier warning";
+}
+
+} // namespace
+} // namespace viruro::test
