@@ -29,7 +29,6 @@ const QString AppModel::exportFailureMessage
     = QStringLiteral("The file couldn't be saved. Check that you have permission to save in that location.");
 const QString AppModel::partialRecordingMessage
     = QStringLiteral("Part of the recording couldn't be saved. The disk may be full.");
-const QString AppModel::sessionNotSavedMessage = SessionStore::archiveFailureMessage;
 
 struct AppModel::Calibration {
     CalibrationCollector collector;
@@ -407,7 +406,7 @@ void AppModel::saveStartedSession()
         return;
     }
     qCWarning(recordingLog) << "The document of the session that started could not be saved";
-    setRecordingWarning(sessionNotSavedMessage);
+    setRecordingWarning(SessionStore::archiveFailureMessage);
 }
 
 std::optional<QString> AppModel::startRecording(Date start)
@@ -455,7 +454,7 @@ std::optional<ShowSession> AppModel::finishSession()
 
     if (session && sessions_->archivesSessions() && sessions_->archiveWarning()) {
         qCWarning(recordingLog) << "The ended session could not be saved";
-        setRecordingWarning(sessionNotSavedMessage);
+        setRecordingWarning(SessionStore::archiveFailureMessage);
     } else if (outcome && (outcome->audioFailed || outcome->measurementsFailed)) {
         setRecordingWarning(partialRecordingMessage);
     } else {
@@ -477,10 +476,10 @@ void AppModel::selectRecording(const ShowSession& session)
 void AppModel::exportSession()
 {
     if (std::optional<ShowSession> session = sessions_->sessionForExport(clock_.now()))
-        exportSession(*session, false);
+        exportCSV(*session, false);
 }
 
-void AppModel::exportSession(const ShowSession& session, bool levels)
+void AppModel::exportCSV(const ShowSession& session, bool levels)
 {
     if (!chooseSavePath)
         return;

@@ -85,11 +85,11 @@ public:
     enum class Mode { live, demo, inert };
     Q_ENUM(Mode)
 
-    // The texts the actions leave in errorMessage and recordingWarning.
+    // The texts the actions leave in errorMessage and recordingWarning; a session document
+    // that could not be saved leaves SessionStore::archiveFailureMessage.
     static const QString folderFailureMessage;
     static const QString exportFailureMessage;
     static const QString partialRecordingMessage;
-    static const QString sessionNotSavedMessage;
 
     // Inert under a test host (the environment holds "XCTestConfigurationFilePath"), else
     // demo when one argument is exactly "-demo", else live.
@@ -177,7 +177,8 @@ public:
     std::function<std::optional<QString>(const QString& proposedName)> chooseSavePath;
     // The cues of the running session (with its running cues) or of the last one.
     void exportSession();
-    void exportSession(const ShowSession& session, bool levels);
+    // The session's level log (`levels`) or its cues.
+    void exportCSV(const ShowSession& session, bool levels);
 
     // Calibration. Collects the calibrator's level for `duration` seconds in steps, telling
     // `progress` the fraction done (0…1) after each, then hands the verdict to `completion`.

@@ -114,7 +114,7 @@ TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
     EXPECT_FALSE(model->errorMessage());
 
     answer = library.filePath("missing/levels.csv");
-    model->exportSession(*model->sessions().sessionForExport(), true);
+    model->exportCSV(*model->sessions().sessionForExport(), true);
     EXPECT_EQ(proposed.back(), QStringLiteral("Gala \u2013 Levels.csv"));
     EXPECT_EQ(model->errorMessage(), AppModel::exportFailureMessage);
 }

@@ -88,8 +88,8 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
     EXPECT_EQ(player.meter().markers().back().label, "5");
 
     model->chooseSavePath = [&](const QString& name) { return std::optional(library.filePath(name)); };
-    model->exportSession(session, true);
-    model->exportSession(session, false);
+    model->exportCSV(session, true);
+    model->exportCSV(session, false);
     EXPECT_TRUE(QFile::exists(library.filePath("Demo Night \u2013 Levels.csv")));
     EXPECT_TRUE(QFile::exists(library.filePath("Demo Night \u2013 Cues.csv")));
     EXPECT_FALSE(model->errorMessage());
@@ -110,13 +110,27 @@ TEST_F(DemoSession, WritesThatFailAreReportedWhenTheSessionEnds)
     ASSERT_TRUE(QDir().mkpath(document + "/blocked")) << "the document cannot be replaced";
     run(1);
     model->endSession();
-    EXPECT_EQ(model->recordingWarning(), AppModel::sessionNotSavedMessage);
+    EXPECT_EQ(model->recordingWarning(), SessionStore::archiveFailureMessage);
 
     clock.advance(Seconds(2));
     model->startSession("Fine");
     run(1);
     model->endSession();
     EXPECT_FALSE(model->recordingWarning()) << "a complete recording clears the earlier warning";
+}
+
+TEST_F(DemoSession, QuittingFinishesTheRecordingFirst)
+{
+    model->startSession("Last Night");
+    run(2);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(model->isSessionActive());
+    ASSERT_TRUE(model->sessions().lastSession());
+    const std::optional<Recording> recording = Recording::read(
+        library.filePath(QString::fromStdString(*model->sessions().lastSession()->recordingFolderName)));
+    ASSERT_TRUE(recording);
+    EXPECT_TRUE(recording->session.end) << "the archived document is the ended one";
+    EXPECT_EQ(RecordingFrames(recording->framesPath()).count(), 20u);
 }
 
 } // namespace
