@@ -64,10 +64,12 @@ SessionRecorder::~SessionRecorder()
 void SessionRecorder::append(std::span<const float> samples, double sampleRate,
     const std::optional<MeasurementInterval>& interval, Date at)
 {
-    if (finishing_.load(std::memory_order_relaxed))
+    // A buffer without a usable rate is dropped here whole: queued, it could no longer carry
+    // the length of buffers lost before it.
+    if (finishing_.load(std::memory_order_relaxed) || !isUsableRate(sampleRate))
         return;
     const auto count = samples.size();
-    const double seconds = isUsableRate(sampleRate) ? double(count) / sampleRate : 0;
+    const double seconds = double(count) / sampleRate;
     if (buffers_.writable() == 0) {
         // Nothing can carry this buffer: the next one brings its length, so the audio time
         // and the audio file keep their place.

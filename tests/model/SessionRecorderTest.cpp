@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -214,6 +215,10 @@ TEST_F(SessionRecorderTest, StalledDiskKeepsTheAudioAlignedAndWarnsOnce)
     const auto second = tone(48000, 48000);
     for (int i = 1; i <= 100; ++i)
         recorder->append(second, 48000, intervalWithLevel(70), at(i));
+    // Then 10 s in short buffers, more than the recorder has places for.
+    const auto short10ms = tone(48000, 480);
+    for (int i = 0; i < 1000; ++i)
+        recorder->append(short10ms, 48000, std::nullopt, at(100 + 0.01 * i));
 
     QByteArray stream;
     std::thread reader([&] {
@@ -221,6 +226,15 @@ TEST_F(SessionRecorderTest, StalledDiskKeepsTheAudioAlignedAndWarnsOnce)
         if (pipe.open(QIODevice::ReadOnly))
             stream = pipe.readAll();
     });
+    // Once the first 100 frames are written there is room again. The buffers dropped still
+    // count, also when the next buffer has no usable rate.
+    const auto hundredFrames = qint64(RecordingFormat::headerSize + 100 * RecordingFormat::frameSize);
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(framesPath()).size() < hundredFrames && !waited.hasExpired(20000))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    recorder->append(short10ms, std::nan(""), intervalWithLevel(1), at(110));
+    recorder->append(tone(48000, 4800), 48000, intervalWithLevel(70), at(110.1));
     const auto outcome = recorder->finish();
     reader.join();
     EXPECT_EQ(outcome, (SessionRecorder::Outcome{true, false}));
@@ -228,8 +242,9 @@ TEST_F(SessionRecorderTest, StalledDiskKeepsTheAudioAlignedAndWarnsOnce)
     EXPECT_EQ(log.count("skipped"), 1);
 
     RecordingFrames frames(framesPath());
-    ASSERT_EQ(frames.count(), 100u);
+    ASSERT_EQ(frames.count(), 101u);
     EXPECT_DOUBLE_EQ(frames.audioTime(99), 100.0);
+    EXPECT_NEAR(frames.audioTime(100), 110.1, 1e-9);
 
     const QString copy = dir.filePath("stream.aac");
     QFile out(copy);
@@ -237,7 +252,7 @@ TEST_F(SessionRecorderTest, StalledDiskKeepsTheAudioAlignedAndWarnsOnce)
     out.write(stream);
     out.close();
     AacFileReader audio(copy);
-    EXPECT_NEAR(double(audio.length() - AacFileWriter::primingSamples) / 48000, 100.0, 0.05);
+    EXPECT_NEAR(double(audio.length() - AacFileWriter::primingSamples) / 48000, 110.1, 0.05);
 }
 
 TEST_F(SessionRecorderTest, FolderThatCannotBeMadeIsThrown)
