@@ -12,7 +12,7 @@
 #include "views/LevelText.h"
 #include "views/RoleLabel.h"
 #include "views/SummaryValue.h"
-#include "views/Symbols.h"
+#include "views/SymbolLine.h"
 #include "views/Typography.h"
 
 namespace viruro {
@@ -63,15 +63,7 @@ SessionSummaryView::SessionSummaryView(ShowSession session, QWidget* parent, con
     note_->setMinimumHeight(QFontMetrics(note_->font()).height());
     column->addWidget(note_);
 
-    warning_ = new QWidget(this);
-    auto* warningRow = new QHBoxLayout(warning_);
-    warningRow->setContentsMargins(0, 0, 0, 0);
-    warningRow->setSpacing(6);
-    warningIcon_ = new QLabel(warning_);
-    warningText_ = new RoleLabel(QString(), Typography::font(TextStyle::callout), ColorRole::orange, warning_);
-    warningText_->setWordWrap(true);
-    warningRow->addWidget(warningIcon_, 0, Qt::AlignTop);
-    warningRow->addWidget(warningText_, 1);
+    warning_ = new SymbolLine(this);
     warning_->hide();
     column->addWidget(warning_);
 
@@ -116,9 +108,7 @@ void SessionSummaryView::setRecordingWarning(const std::optional<QString>& warni
         adjustSize();
         return;
     }
-    warningText_->setText(*warning);
-    warningIcon_->setPixmap(Symbols::warningSign(QFontMetricsF(warningText_->font()).ascent(),
-        DisplayColors::color(ColorRole::orange, palette()), devicePixelRatioF()));
+    warning_->set(LineSymbol::warning, ColorRole::orange, *warning, ColorRole::orange);
     warning_->show();
     adjustSize();
 }
@@ -144,7 +134,7 @@ std::optional<QString> SessionSummaryView::shownWarning() const
 {
     if (warning_->isHidden())
         return std::nullopt;
-    return warningText_->text();
+    return warning_->text();
 }
 
 void SessionSummaryView::showFigures()

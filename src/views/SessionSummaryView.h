@@ -9,13 +9,13 @@
 #include "model/ShowSession.h"
 
 class QAction;
-class QLabel;
 class QPushButton;
 
 namespace viruro {
 
 class RoleLabel;
 class SummaryValue;
+class SymbolLine;
 
 // The sheet shown when a show session ends: its name, cue count, duration, maximum level
 // and average Leq, the meter setting it was measured with and any recording warning, with
@@ -71,9 +71,7 @@ private:
     SummaryValue* maximumLevel_;
     SummaryValue* averageLeq_;
     RoleLabel* note_;
-    QWidget* warning_;
-    QLabel* warningIcon_;
-    RoleLabel* warningText_;
+    SymbolLine* warning_;
     QAction* cueExport_;
     QAction* levelExport_;
     QPushButton* replay_ = nullptr;

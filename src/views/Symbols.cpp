@@ -67,4 +67,20 @@ QPixmap drive(double size, const QColor& color, double ratio)
     });
 }
 
+QPixmap list(double size, const QColor& color, double ratio)
+{
+    return symbol(size, 1.2, ratio, [&](QPainter& painter, const QRectF& box) {
+        // Three bullets, each with its line.
+        const double unit = box.height() / 12;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        for (int item = 0; item < 3; ++item) {
+            const double y = box.top() + unit * (2.5 + item * 3.5);
+            painter.drawEllipse(QPointF(box.left() + unit * 1.5, y), unit * 1.1, unit * 1.1);
+            painter.drawRoundedRect(QRectF(box.left() + unit * 4, y - unit * 0.6, box.width() - unit * 5, unit * 1.2),
+                unit * 0.6, unit * 0.6);
+        }
+    });
+}
+
 } // namespace viruro::Symbols
