@@ -1,0 +1,62 @@
+#include "views/RecordingRow.h"
+
+#include <QBoxLayout>
+
+#include "views/ByteCountText.h"
+#include "views/DateTimeText.h"
+#include "views/DurationText.h"
+#include "views/RoleLabel.h"
+#include "views/Typography.h"
+
+namespace viruro {
+
+namespace {
+
+const QString separator = QStringLiteral("\u00B7");
+
+} // namespace
+
+QStringList RecordingRow::information(const Recording& recording, bool isRecording, Date now, const QLocale& locale)
+{
+    if (isRecording)
+        return {QStringLiteral("Recording")};
+    const ShowSession& session = recording.session;
+    QStringList parts{DurationText::hoursAndMinutes(session.duration(now), locale), separator,
+        ByteCountText::file(recording.size, locale)};
+    if (!recording.hasAudio)
+        parts << separator << QStringLiteral("No audio");
+    return parts;
+}
+
+RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date now, QWidget* parent) : QWidget(parent)
+{
+    const ShowSession& session = recording.session;
+    auto* name = new RoleLabel(
+        QString::fromStdString(session.name), Typography::font(TextStyle::body, QFont::DemiBold), ColorRole::primary, this);
+    auto* start = new RoleLabel(DateTimeText::weekdayAndTime(session.start), Typography::font(TextStyle::subheadline),
+        ColorRole::secondary, this);
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    const QStringList parts = RecordingRow::information(recording, isRecording, now);
+    if (isRecording) {
+        line->addWidget(new RoleLabel(QStringLiteral("\u25C9"), Typography::font(TextStyle::caption), ColorRole::red, this));
+        line->addWidget(new RoleLabel(parts.front(), Typography::font(TextStyle::caption), ColorRole::red, this));
+    } else {
+        for (const QString& part : parts) {
+            line->addWidget(new RoleLabel(part, Typography::font(TextStyle::caption), ColorRole::tertiary, this));
+        }
+    }
+    line->addStretch();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 3, 4, 3);
+    column->setSpacing(3);
+    column->addWidget(name);
+    column->addWidget(start);
+    column->addLayout(line);
+
+    setAccessibleName(QStringList{name->text(), start->text(), parts.join(QLatin1Char(' '))}.join(QStringLiteral(", ")));
+}
+
+} // namespace viruro

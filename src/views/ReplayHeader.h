@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLocale>
+#include <QWidget>
+
+class QLabel;
+
+namespace viruro {
+
+class RoleLabel;
+class SessionPlayer;
+struct ShowSession;
+
+// The replayed show's name over its start, meter setting and microphone correction, and
+// at the right whatever the player could not replay.
+class ReplayHeader final : public QWidget {
+public:
+    explicit ReplayHeader(SessionPlayer& player, QWidget* parent = nullptr);
+
+    // "Monday, December 14, 2026, 7:30 PM · C / Slow weighting · corrected with Mic 7".
+    static QString details(const ShowSession& session, const QLocale& locale = QLocale());
+
+    QString name() const;
+    QString detailsText() const;
+    // Empty while the player reports no problem.
+    QString problemText() const;
+
+private:
+    void showProblem();
+
+    SessionPlayer& player_;
+    RoleLabel* name_;
+    RoleLabel* details_;
+    QLabel* problemSymbol_;
+    RoleLabel* problem_;
+};
+
+} // namespace viruro

@@ -1,0 +1,227 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include "EventLoopWait.h"
+#include "RecordingFixture.h"
+#include "model/AppSettings.h"
+#include "model/MeterModel.h"
+#include "model/RecordingLibrary.h"
+#include "model/SessionStore.h"
+#include "views/ContentUnavailableView.h"
+#include "views/RecordingsView.h"
+#include "views/ReplayContent.h"
+
+using namespace viruro;
+using namespace viruro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingsViewTest : public ::testing::Test {
+protected:
+    RecordingsViewTest() : sessions(fixture.clock, fixture.library()) { sessions.setArchivesSessions(false); }
+
+    std::unique_ptr<RecordingsView> makeView()
+    {
+        auto view = std::make_unique<RecordingsView>(RecordingsView::Environment{
+            library, sessions, liveMeter, settings, fixture.players(), fixture.clock});
+        view->resize(1180, 760);
+        return view;
+    }
+
+    // Shows the view, which rescans the library, and waits for the scan.
+    void show(RecordingsView& view)
+    {
+        const bool loaded = library.hasLoaded();
+        view.show();
+        if (!loaded)
+            ASSERT_TRUE(waitUntil([&] { return library.hasLoaded(); }, 10s));
+        else
+            QApplication::processEvents();
+    }
+
+    void rescan()
+    {
+        const auto before = library.recordings().size();
+        library.refresh();
+        waitUntil([&] { return library.recordings().size() != before; }, 2s);
+        QApplication::processEvents();
+    }
+
+    static QString placeholderTitle(const RecordingsView& view)
+    {
+        return view.placeholder() != nullptr ? view.placeholder()->title() : QString();
+    }
+
+    static void click(QListWidget& list, const QString& folder)
+    {
+        for (int row = 0; row < list.count(); ++row) {
+            if (list.item(row)->data(Qt::UserRole).toString() == folder)
+                list.setCurrentRow(row);
+        }
+    }
+
+    RecordingFixture fixture;
+    RecordingLibrary library{fixture.library()};
+    SessionStore sessions;
+    MeterModel liveMeter{fixture.clock};
+    AppSettings settings{nullptr, nullptr};
+};
+
+TEST_F(RecordingsViewTest, AnEmptyLibraryShowsNoRecordingsOnlyOnceItHasLoaded)
+{
+    auto view = makeView();
+    EXPECT_TRUE(view->emptyLibrary().isHidden());
+    EXPECT_EQ(placeholderTitle(*view), "Select a Recording");
+    show(*view);
+    EXPECT_FALSE(view->emptyLibrary().isHidden());
+    EXPECT_EQ(view->emptyLibrary().description(), "Start a session to record a show's audio, levels and spectrum.");
+    EXPECT_EQ(view->list().count(), 0);
+}
+
+TEST_F(RecordingsViewTest, SelectingARowOpensItsReplayAndAnotherRowReplacesIt)
+{
+    const Recording early = fixture.record("Matinee", at(0), 20);
+    const Recording late = fixture.record("Evening", at(3600), 20);
+    auto view = makeView();
+    std::vector<std::optional<QString>> announced;
+    QObject::connect(view.get(), &RecordingsView::selectedRecordingNameChanged,
+        [&](const std::optional<QString>& name) { announced.push_back(name); });
+    show(*view);
+    ASSERT_EQ(view->list().count(), 2);
+    EXPECT_EQ(view->list().item(0)->data(Qt::UserRole).toString(), late.folderName()); // newest first
+
+    click(view->list(), early.folderName());
+    EXPECT_EQ(view->selectedRecordingName(), early.folderName());
+    EXPECT_EQ(announced, (std::vector<std::optional<QString>>{early.folderName()}));
+    ASSERT_NE(view->replayView(), nullptr);
+    EXPECT_EQ(view->replayView()->player(), nullptr); // made on the next turn
+    ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 5s));
+    EXPECT_EQ(view->replayView()->player()->session().name, "Matinee");
+    const std::weak_ptr<SessionPlayer> first = fixture.made.back();
+
+    EXPECT_FALSE(first.expired());
+    click(view->list(), late.folderName());
+    EXPECT_TRUE(first.expired()); // the previous replay and its player are gone
+    ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 5s));
+    EXPECT_EQ(view->replayView()->player()->session().name, "Evening");
+    EXPECT_EQ(fixture.made.size(), 2u);
+}
+
+TEST_F(RecordingsViewTest, TheSessionBeingRecordedCannotBeReplayedOrBinnedUntilItEnds)
+{
+    fixture.clock.set(at(0));
+    sessions.startSession("Running", at(0), QStringLiteral("folder"));
+    const Recording running = fixture.record(*sessions.activeSession(), 10);
+    auto view = makeView();
+    show(*view);
+    view->setSelectedRecordingName(running.folderName());
+    EXPECT_EQ(view->detail(), RecordingsView::Detail::recordingInProgress);
+    EXPECT_EQ(placeholderTitle(*view), "Recording in Progress");
+    EXPECT_EQ(view->replayView(), nullptr);
+    const auto menu = view->contextMenu(running);
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[0]->text(), "Show in Finder");
+    EXPECT_EQ(menu->actions()[2]->text(), "Move to Bin…");
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+
+    sessions.endSession(at(10));
+    EXPECT_EQ(view->detail(), RecordingsView::Detail::replay);
+    EXPECT_TRUE(view->contextMenu(running)->actions()[2]->isEnabled());
+}
+
+TEST_F(RecordingsViewTest, APreselectionWaitsForTheLibraryToHoldIt)
+{
+    auto view = makeView();
+    show(*view);
+    const Recording later = fixture.record("Summary replay", at(0), 10);
+    view->setSelectedRecordingName(later.folderName());
+    EXPECT_EQ(placeholderTitle(*view), "Select a Recording");
+    rescan();
+    EXPECT_EQ(view->detail(), RecordingsView::Detail::replay);
+    ASSERT_EQ(view->list().selectedItems().size(), 1);
+    EXPECT_EQ(view->list().selectedItems().front()->data(Qt::UserRole).toString(), later.folderName());
+}
+
+TEST_F(RecordingsViewTest, MovingTheSelectedRecordingToTheBinClearsTheSelection)
+{
+    const Recording kept = fixture.record("Kept", at(0), 10);
+    const Recording binned = fixture.record("Friday Matinee", at(3600), 10);
+    auto view = makeView();
+    show(*view);
+    view->setSelectedRecordingName(binned.folderName());
+
+    view->requestDeletion(kept);
+    ASSERT_NE(view->confirmation(), nullptr);
+    view->confirmation()->button(QMessageBox::Cancel)->click();
+    EXPECT_FALSE(view->pendingDeletion());
+    EXPECT_EQ(library.recordings().size(), 2u);
+
+    view->requestDeletion(binned);
+    QMessageBox* box = view->confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Move \u201CFriday Matinee\u201D to the Bin?"));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    QAbstractButton* move = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == "Move to Bin")
+            move = button;
+    }
+    ASSERT_NE(move, nullptr);
+    move->click();
+    EXPECT_FALSE(view->pendingDeletion());
+    EXPECT_FALSE(QDir(binned.folder).exists());
+    EXPECT_FALSE(library.recording(binned.folderName()));
+    EXPECT_EQ(view->selectedRecordingName(), std::nullopt);
+    EXPECT_EQ(placeholderTitle(*view), "Select a Recording");
+    EXPECT_EQ(view->list().count(), 1);
+}
+
+TEST_F(RecordingsViewTest, BinningAnotherRecordingKeepsTheReplayAndAFailureIsReported)
+{
+    const Recording shown = fixture.record("Shown", at(0), 10);
+    const Recording other = fixture.record("Other", at(3600), 10);
+    const Recording vanished = fixture.record("Vanished", at(7200), 10);
+    auto view = makeView();
+    QStringList errors;
+    QObject::connect(view.get(), &RecordingsView::errorOccurred, [&](const QString& error) { errors << error; });
+    show(*view);
+    view->setSelectedRecordingName(shown.folderName());
+    ReplayView* replay = view->replayView();
+
+    view->requestDeletion(other);
+    view->confirmDeletion();
+    EXPECT_EQ(view->replayView(), replay);
+    EXPECT_EQ(view->selectedRecordingName(), shown.folderName());
+    EXPECT_TRUE(errors.isEmpty());
+
+    // Removed outside the program: the move fails and the list keeps it.
+    ASSERT_TRUE(QDir(vanished.folder).removeRecursively());
+    view->setSelectedRecordingName(vanished.folderName());
+    view->requestDeletion(vanished);
+    view->confirmDeletion();
+    EXPECT_EQ(errors, QStringList{"The recording couldn't be moved to the Bin."});
+    EXPECT_EQ(view->selectedRecordingName(), vanished.folderName());
+    EXPECT_TRUE(library.recording(vanished.folderName()));
+}
+
+} // namespace
+
+TEST_F(RecordingsViewTest, OpensAsTheRecordingsWindowAndScansEachTimeItIsShown)
+{
+    fixture.record("Show", at(0), 10);
+    WindowRegistry registry;
+    RecordingsView::registerWindow(registry, [&] { return makeView().release(); });
+    QWidget* window = registry.open(WindowIdentifier::recordings);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Recordings");
+    EXPECT_EQ(window->size(), QSize(1180, 760));
+    EXPECT_EQ(registry.open(WindowIdentifier::recordings), window);
+    ASSERT_TRUE(waitUntil([&] { return library.recordings().size() == 1; }, 10s));
+}
