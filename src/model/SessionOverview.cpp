@@ -1,7 +1,9 @@
 #include "model/SessionOverview.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "model/RecordingFormat.h"
 #include "model/RecordingFrames.h"
@@ -12,6 +14,23 @@ namespace {
 
 constexpr std::size_t fineCount = RecordingFormat::fineCount;
 constexpr std::size_t cancellationStride = 4096;
+
+// 10^(level / 10). Band levels read from a measurements file are whole hundredths of a
+// decibel, so their powers come from a table made once instead of 240 pow() calls a frame;
+// the table holds exactly what pow() gives for them.
+double powerOf(double level)
+{
+    static const std::vector<double> powers = [] {
+        std::vector<double> table(1 << 16);
+        for (int centi = INT16_MIN; centi <= INT16_MAX; ++centi)
+            table[static_cast<std::size_t>(centi - INT16_MIN)] = std::pow(10.0, centi / 100.0 / 10);
+        return table;
+    }();
+    const double centi = std::round(level * 100);
+    if (centi >= INT16_MIN && centi <= INT16_MAX && centi / 100 == level)
+        return powers[static_cast<std::size_t>(static_cast<int>(centi) - INT16_MIN)];
+    return std::pow(10.0, level / 10);
+}
 
 } // namespace
 
@@ -42,7 +61,7 @@ SessionOverview SessionOverview::build(const RecordingFrames& frames, std::stop_
             ++spectrumCounts[column];
             double* sums = powerSums.data() + column * fineCount;
             for (std::size_t b = 0; b < fineCount; ++b)
-                sums[b] += std::pow(10.0, interval.spectrum->fineBandLevels[b] / 10);
+                sums[b] += powerOf(interval.spectrum->fineBandLevels[b]);
         }
         if (i % cancellationStride == 0 && stop.stop_requested())
             break;

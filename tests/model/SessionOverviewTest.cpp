@@ -108,6 +108,9 @@ TEST_F(SessionOverviewTest, SpectrogramIsTheColumnsMeanPower)
             frame.interval.sampleCount = 0;
             frame.interval.level = 120;
         }
+        if (i == 4) // bands from the empty level up, in odd hundredths of a decibel
+            for (std::size_t b = 0; b < fineCount; ++b)
+                frame.interval.spectrum->fineBandLevels[b] = -200 + 1.37 * double(b);
         return frame;
     });
     const auto overview = SessionOverview::build(frames);
@@ -118,6 +121,8 @@ TEST_F(SessionOverviewTest, SpectrogramIsTheColumnsMeanPower)
     EXPECT_EQ(overview.spectrogramLevel(1, fineCount - 1), -200.0f);
     EXPECT_EQ(overview.levels[1], 120); // the level counts, the statistics do not
     EXPECT_NEAR(overview.spectrogramLevel(2, 5), 3.0f, 1e-4);
+    for (std::size_t band = 0; band < fineCount; ++band)
+        EXPECT_NEAR(overview.spectrogramLevel(3, band), -200 + 1.37 * double(band), 1e-3) << band;
     EXPECT_EQ(overview.checkpoints[1].sampleCount, 599 * 4800);
 }
 
