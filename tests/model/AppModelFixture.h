@@ -16,7 +16,7 @@
 namespace viruro::test {
 
 // A root model on a manual clock, a library folder of its own, in-memory settings and a
-// scripted audio input with one two-channel device.
+// scripted audio input whose default is a two-channel device.
 struct AppModelFixture : ::testing::Test {
     QTemporaryDir library;
     ManualClock clock{t0};
@@ -33,7 +33,7 @@ struct AppModelFixture : ::testing::Test {
         prepare(*store);
         settings = store.get();
         auto scripted = std::make_unique<ScriptedAudioBackend>();
-        scripted->devices = {device(7, "mic-uid", "Measurement Mic", 2)};
+        scripted->devices = {device(7, "mic-uid", "Measurement Mic", 2), device(9, "usb-uid", "USB Interface", 8)};
         scripted->defaultID = 7;
         backend = scripted.get();
         environment.clock = &clock;

@@ -196,6 +196,11 @@ TEST_F(AppModelTest, LiveModelStartsItselfAndFollowsTheInputSettings)
     EXPECT_GT(backend->engines.size(), engines) << "a new channel restarts capture";
     EXPECT_FALSE(model->meter().level()) << "the meter starts empty for the new input";
 
+    settings->setInputDeviceUID("usb-uid");
+    turn();
+    ASSERT_TRUE(backend->runningEngine());
+    EXPECT_EQ(backend->runningEngine()->device.uid, "usb-uid");
+
     model->restartAudio();
     turn();
     EXPECT_EQ(model->audio().status(), AudioInput::Status::running);

@@ -46,6 +46,7 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
     model->startSession("Demo Night");
     const QString folder = startedFolder();
     ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(folder).fileName(), "2023-11-14T22-13-20") << "named by its start in UTC";
     EXPECT_TRUE(QFile::exists(folder + "/session.json")) << "written at the start";
     EXPECT_TRUE(QFile::exists(folder + "/measurements.viruro"));
 
