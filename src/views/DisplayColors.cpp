@@ -36,6 +36,8 @@ QColor color(ColorRole role, const QPalette& palette)
         return dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xFF, 0x3B, 0x30);
     case ColorRole::green:
         return dark ? QColor(0x30, 0xD1, 0x58) : QColor(0x34, 0xC7, 0x59);
+    case ColorRole::yellow:
+        return dark ? QColor(0xFF, 0xD6, 0x0A) : QColor(0xFF, 0xCC, 0x00);
     }
     return foreground(0.85);
 }

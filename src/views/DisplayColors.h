@@ -9,9 +9,9 @@ class QPalette;
 namespace viruro {
 
 // The colours the displays are drawn with, by role. Foreground levels are the palette's
-// text colour at decreasing opacities; the accent is the palette's highlight; orange, red
-// and green are the system-like hues of the light or dark appearance.
-enum class ColorRole { primary, secondary, tertiary, quaternary, accent, orange, red, green };
+// text colour at decreasing opacities; the accent is the palette's highlight; orange, red,
+// green and yellow are the system-like hues of the light or dark appearance.
+enum class ColorRole { primary, secondary, tertiary, quaternary, accent, orange, red, green, yellow };
 
 namespace DisplayColors {
 

@@ -1,5 +1,6 @@
 #include "views/DurationText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,11 @@ double bounded(double seconds)
 QString number(std::int64_t value, const QLocale& locale)
 {
     return locale.toString(static_cast<qlonglong>(value));
+}
+
+QString twoDigits(std::int64_t value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 QString withUnit(std::int64_t value, const char* one, const char* many, const QLocale& locale)
@@ -75,6 +81,33 @@ QString largestUnit(double seconds, const QLocale& locale)
     if (minutes < 60)
         return withUnit(minutes, "minute", "minutes", locale);
     return withUnit(static_cast<std::int64_t>(std::llround(bounded(seconds) / 3600)), "hour", "hours", locale);
+}
+
+std::optional<std::int64_t> roundedSeconds(double seconds)
+{
+    // 2^63 is the first double that does not fit; the default rounding mode is to nearest,
+    // halves to even.
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= 9.2e18)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::nearbyint(seconds));
+}
+
+QString hoursMinutesSeconds(std::int64_t seconds)
+{
+    seconds = std::max<std::int64_t>(seconds, 0);
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(twoDigits(seconds / 60 % 60))
+        .arg(twoDigits(seconds % 60));
+}
+
+QString minutesSeconds(std::int64_t seconds, bool padMinutes)
+{
+    seconds = std::max<std::int64_t>(seconds, 0);
+    const std::int64_t minutes = seconds / 60;
+    return QStringLiteral("%1:%2")
+        .arg(padMinutes ? twoDigits(minutes) : QString::number(minutes))
+        .arg(twoDigits(seconds % 60));
 }
 
 } // namespace viruro::DurationText

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <QLocale>
 #include <QString>
 
@@ -22,6 +25,15 @@ QString spokenHoursAndMinutes(double seconds, const QLocale& locale = QLocale())
 // The one largest unit, hours or minutes, rounded to a whole number with its wide name:
 // "999 hours", "1 hour", "57 minutes".
 QString largestUnit(double seconds, const QLocale& locale = QLocale());
+
+// For the displays, whose digits are the plain ASCII digits drawn at equal widths:
+// whole seconds, a half second going to the even neighbour; nothing for a length that is
+// not finite or does not fit.
+std::optional<std::int64_t> roundedSeconds(double seconds);
+// "1:02:03": hours unpadded, minutes and seconds of two digits; negative reads as zero.
+QString hoursMinutesSeconds(std::int64_t seconds);
+// "75:03" or, with `padMinutes`, "05:03": minutes without an upper limit, two-digit seconds.
+QString minutesSeconds(std::int64_t seconds, bool padMinutes);
 
 } // namespace DurationText
 } // namespace viruro

@@ -14,6 +14,15 @@ RoleLabel::RoleLabel(const QString& text, const QFont& font, ColorRole role, QWi
     applyColor();
 }
 
+RoleLabel::RoleLabel(const QString& text, ColorRole role, QWidget* parent) : QLabel(parent), role_(role)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    applyColor();
+}
+
+RoleLabel::RoleLabel(ColorRole role, QWidget* parent) : RoleLabel(QString(), role, parent) {}
+
 void RoleLabel::setRole(ColorRole role)
 {
     if (role == role_)

@@ -11,6 +11,9 @@ namespace viruro {
 class RoleLabel final : public QLabel {
 public:
     RoleLabel(const QString& text, const QFont& font, ColorRole role, QWidget* parent = nullptr);
+    // In the font it inherits.
+    RoleLabel(const QString& text, ColorRole role, QWidget* parent = nullptr);
+    explicit RoleLabel(ColorRole role, QWidget* parent = nullptr);
 
     ColorRole role() const { return role_; }
     void setRole(ColorRole role);

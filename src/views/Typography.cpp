@@ -37,6 +37,8 @@ double size(TextStyle style)
         return 11;
     case TextStyle::caption2:
         return 10;
+    case TextStyle::title3:
+        return 15;
     }
     return 13;
 }

@@ -5,7 +5,7 @@
 namespace viruro {
 
 // The text styles the displays name, in logical pixels (the points of the layout).
-enum class TextStyle { title2, body, callout, subheadline, caption, caption2 };
+enum class TextStyle { title2, title3, body, callout, subheadline, caption, caption2 };
 
 namespace Typography {
 
