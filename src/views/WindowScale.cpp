@@ -13,4 +13,10 @@ double forSize(const QSizeF& size)
     return std::min(scale, maximum);
 }
 
+int scaled(double size, double scale)
+{
+    const double pixels = size * scale;
+    return std::isfinite(pixels) ? static_cast<int>(std::lround(std::clamp(pixels, -1e6, 1e6))) : 0;
+}
+
 } // namespace viruro::WindowScale

@@ -13,5 +13,8 @@ constexpr double maximum = 3.0;
 
 double forSize(const QSizeF& size);
 
+// `size` points at `scale`, in whole logical pixels.
+int scaled(double size, double scale);
+
 } // namespace WindowScale
 } // namespace viruro
