@@ -1,0 +1,156 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "MeterFeed.h"
+#include "model/AppSettings.h"
+#include "model/MeterModel.h"
+#include "qlab/QLabClient.h"
+#include "views/AudioNotice.h"
+#include "views/DimmingOverlay.h"
+#include "views/LevelReadout.h"
+#include "views/MonitorView.h"
+#include "views/NoticeView.h"
+#include "views/TimecodeReadout.h"
+#include "views/WindowScale.h"
+
+namespace viruro {
+namespace {
+
+using Status = AudioInput::Status;
+using Action = AudioNotice::Action;
+
+TEST(WindowScaleTest, FollowsTheSmallerSideWithinItsLimits)
+{
+    EXPECT_NEAR(WindowScale::forSize({480, 600}), 600.0 / 720.0, 1e-12);
+    EXPECT_DOUBLE_EQ(WindowScale::forSize({1120, 1440}), 2.0);
+    EXPECT_DOUBLE_EQ(WindowScale::forSize({400, 500}), 0.8);
+    EXPECT_DOUBLE_EQ(WindowScale::forSize({2000, 2400}), 3.0);
+    EXPECT_DOUBLE_EQ(WindowScale::forSize({0, 0}), 0.8);
+}
+
+TEST(AudioNoticeTest, OnlyALiveInputThatCannotMeasureIsExplained)
+{
+    for (Status status : {Status::stopped, Status::running, Status::permissionDenied, Status::deviceUnavailable,
+             Status::failed})
+        EXPECT_FALSE(AudioNotice::forInput(false, status)) << "demo and inert mode never explain";
+    EXPECT_FALSE(AudioNotice::forInput(true, Status::stopped));
+    EXPECT_FALSE(AudioNotice::forInput(true, Status::running));
+
+    struct Case {
+        Status status;
+        const char* message;
+        const char* title;
+        Action action;
+    };
+    const Case cases[] = {
+        {Status::permissionDenied, "Viruro Live needs access to your microphone to measure sound level.",
+            "Open Privacy Settings", Action::openPrivacySettings},
+        {Status::deviceUnavailable, "Your selected audio input isn't available.", "Choose Input",
+            Action::chooseInput},
+        {Status::failed, "The audio input couldn't be started.", "Try Again", Action::retry},
+    };
+    for (const Case& c : cases) {
+        const auto notice = AudioNotice::forInput(true, c.status);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->message, c.message);
+        EXPECT_EQ(notice->actionTitle, c.title);
+        EXPECT_EQ(notice->action, c.action);
+    }
+}
+
+class MonitorViewTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    AppSettings settings{nullptr, nullptr};
+    MeterModel meter{clock};
+    QLabClient qlab;
+};
+
+TEST_F(MonitorViewTest, ScaleFollowsTheSizeItIsGiven)
+{
+    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    monitor.resize(1120, 1440);
+    monitor.show();
+    EXPECT_DOUBLE_EQ(monitor.scale(), 2.0);
+    EXPECT_DOUBLE_EQ(monitor.readout().numberSize(), 264);
+    monitor.resize(480, 600);
+    EXPECT_EQ(monitor.size(), QSize(480, 600)) << "the window's minimum content size fits";
+    EXPECT_NEAR(monitor.scale(), 0.833, 1e-3);
+    EXPECT_EQ(monitor.graphRow().height(), WindowScale::scaled(150, monitor.scale()));
+}
+
+TEST_F(MonitorViewTest, NoticeReplacesTheReadoutAndReportsItsAction)
+{
+    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    monitor.resize(560, 720);
+    monitor.show();
+    std::vector<Action> actions;
+    QObject::connect(&monitor, &MonitorView::noticeActionTriggered, [&](Action action) { actions.push_back(action); });
+    EXPECT_TRUE(monitor.readout().isVisible());
+    EXPECT_FALSE(monitor.noticeView().isVisible());
+
+    monitor.setAudioNotice(AudioNotice::forInput(true, Status::failed));
+    EXPECT_FALSE(monitor.readout().isVisible());
+    ASSERT_TRUE(monitor.noticeView().isVisible());
+    EXPECT_EQ(monitor.noticeView().actionButton().text(), "Try Again");
+    monitor.noticeView().actionButton().click();
+    EXPECT_EQ(actions, std::vector<Action>{Action::retry});
+
+    monitor.setAudioNotice(std::nullopt);
+    EXPECT_TRUE(monitor.readout().isVisible());
+    EXPECT_FALSE(monitor.noticeView().isVisible());
+}
+
+TEST_F(MonitorViewTest, TimecodePanelAndGraphRowComeAndGoWithTheirSources)
+{
+    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    monitor.resize(560, 720);
+    monitor.show();
+    EXPECT_FALSE(monitor.timecode().isVisible());
+    EXPECT_TRUE(monitor.graphRow().isVisible());
+
+    QLabCue timecode;
+    timecode.id = "tc";
+    timecode.type = "Timecode";
+    timecode.timecodeStart = "01:00:00:00";
+    qlab.simulate(QLabClient::State::connected, QStringLiteral("Show"), {timecode});
+    EXPECT_TRUE(monitor.showsTimecode());
+    EXPECT_TRUE(monitor.timecode().isVisible());
+    qlab.simulate(QLabClient::State::connected, QStringLiteral("Show"), {});
+    EXPECT_FALSE(monitor.timecode().isVisible());
+
+    settings.setShowModeShowsGraph(false);
+    EXPECT_FALSE(monitor.graphRow().isVisible());
+}
+
+TEST(DimmingOverlayTest, DarkensTheWholeWindowAndLetsEveryClickThrough)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* button = new QPushButton(QStringLiteral("Under"), &window);
+    button->setGeometry(10, 10, 100, 40);
+    DimmingOverlay overlay(window);
+    window.show();
+
+    EXPECT_FALSE(overlay.isVisible()) << "full brightness needs no layer";
+    overlay.setBrightness(0.2);
+    EXPECT_TRUE(overlay.isVisible());
+    EXPECT_NEAR(DimmingOverlay::opacity(overlay.brightness()), 0.8, 1e-12);
+    EXPECT_EQ(overlay.geometry(), window.rect());
+    window.resize(400, 300);
+    EXPECT_EQ(overlay.geometry(), window.rect());
+    EXPECT_EQ(window.childAt(50, 30), button) << "the layer takes no pointer events";
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&overlay);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().invisible);
+    EXPECT_DOUBLE_EQ(DimmingOverlay::opacity(1.0), 0);
+    EXPECT_DOUBLE_EQ(DimmingOverlay::opacity(0.05), 0.8);
+}
+
+} // namespace
+} // namespace viruro
