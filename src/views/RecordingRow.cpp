@@ -56,7 +56,16 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
     column->addWidget(start);
     column->addLayout(line);
 
-    setAccessibleName(QStringList{name->text(), start->text(), parts.join(QLatin1Char(' '))}.join(QStringLiteral(", ")));
+    // The duration and the size spoken in words.
+    QStringList spoken{name->text(), start->text()};
+    if (isRecording) {
+        spoken << parts.front();
+    } else {
+        spoken << DurationText::spokenHoursAndMinutes(session.duration(now)) << parts[2];
+        if (!recording.hasAudio)
+            spoken << parts.back();
+    }
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
 }
 
 } // namespace viruro

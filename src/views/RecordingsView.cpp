@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QUrl>
 
+#include "model/AppModel.h"
 #include "model/RecordingLibrary.h"
 #include "model/SessionStore.h"
 #include "views/ByteCountText.h"
@@ -72,6 +73,25 @@ RecordingsView::~RecordingsView()
 {
     // The list goes after this object's own members; its last signals must find nobody.
     list_->disconnect(this);
+}
+
+RecordingsView* RecordingsView::make(AppModel& model, QWidget* parent)
+{
+    auto* view = new RecordingsView(
+        Environment{model.library(), model.sessions(), model.meter(), model.settings(), {}, model.clock()}, parent);
+    view->setSelectedRecordingName(model.selectedRecordingName());
+    connect(&model, &AppModel::selectedRecordingNameChanged, view,
+        [view, &model] { view->setSelectedRecordingName(model.selectedRecordingName()); });
+    connect(view, &RecordingsView::selectedRecordingNameChanged, &model,
+        [&model](const std::optional<QString>& name) { model.setSelectedRecordingName(name); });
+    connect(view, &RecordingsView::errorOccurred, &model,
+        [&model](const QString& message) { model.setErrorMessage(message); });
+    return view;
+}
+
+void RecordingsView::registerWindow(WindowRegistry& registry, AppModel& model)
+{
+    registerWindow(registry, [&model] { return make(model); });
 }
 
 void RecordingsView::registerWindow(WindowRegistry& registry, std::function<RecordingsView*()> makeContent)
@@ -181,6 +201,16 @@ void RecordingsView::showDetail()
         break;
     }
     detailLayout_->addWidget(replay_ != nullptr ? static_cast<QWidget*>(replay_) : placeholder_);
+    if (replay_ != nullptr)
+        connect(replay_, &ReplayView::contentChanged, this, &RecordingsView::showTitle);
+    showTitle();
+}
+
+void RecordingsView::showTitle()
+{
+    // The window is titled after the show while its replay is on screen.
+    window()->setWindowTitle(replay_ != nullptr && replay_->content() != nullptr ? replay_->content()->windowTitle()
+                                                                               : QStringLiteral("Recordings"));
 }
 
 void RecordingsView::showContextMenu(const QPoint& point)

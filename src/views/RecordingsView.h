@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace viruro {
 
+class AppModel;
 class AppSettings;
 class ContentUnavailableView;
 class MeterModel;
@@ -50,9 +51,15 @@ public:
     explicit RecordingsView(Environment environment, QWidget* parent = nullptr);
     ~RecordingsView() override;
 
+    // The view over the application model: its library, session store, live meter and
+    // settings; the selection is the model's selectedRecordingName both ways, and a failure
+    // becomes its errorMessage.
+    static RecordingsView* make(AppModel& model, QWidget* parent = nullptr);
+
     // Registers the window "Recordings" (identifier "recordings", 1180 × 760, Ctrl+Shift+R);
     // `makeContent` makes its view each time it opens.
     static void registerWindow(WindowRegistry& registry, std::function<RecordingsView*()> makeContent);
+    static void registerWindow(WindowRegistry& registry, AppModel& model);
 
     const std::optional<QString>& selectedRecordingName() const { return selectedName_; }
     void setSelectedRecordingName(const std::optional<QString>& name);
@@ -98,6 +105,7 @@ private:
     void showRecordings();
     void showSelectionInList();
     void showDetail();
+    void showTitle();
     void selectRow();
     void showContextMenu(const QPoint& point);
     void closeConfirmation();

@@ -190,10 +190,13 @@ void TransportBar::showTimes()
     const QString elapsed = ReplayTime::format(player_.position()) + QStringLiteral(" / ")
         + ReplayTime::format(player_.duration());
     elapsed_->setText(elapsed);
-    elapsed_->setAccessibleName(elapsed);
+    elapsed_->setAccessibleName(QStringLiteral("Replay time"));
+    elapsed_->setAccessibleDescription(ReplayTime::format(player_.position()) + QStringLiteral(" of ")
+        + ReplayTime::format(player_.duration()));
     const QString timeOfDay = DateTimeText::timeOfDay(player_.wallDate(player_.position()));
     timeOfDay_->setText(timeOfDay);
-    timeOfDay_->setAccessibleName(timeOfDay);
+    timeOfDay_->setAccessibleName(QStringLiteral("Time of day during the show"));
+    timeOfDay_->setAccessibleDescription(timeOfDay);
 }
 
 } // namespace viruro

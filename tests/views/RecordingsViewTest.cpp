@@ -9,6 +9,7 @@
 
 #include "EventLoopWait.h"
 #include "RecordingFixture.h"
+#include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "model/MeterModel.h"
 #include "model/RecordingLibrary.h"
@@ -104,6 +105,7 @@ TEST_F(RecordingsViewTest, SelectingARowOpensItsReplayAndAnotherRowReplacesIt)
     EXPECT_EQ(view->replayView()->player(), nullptr); // made on the next turn
     ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 5s));
     EXPECT_EQ(view->replayView()->player()->session().name, "Matinee");
+    EXPECT_EQ(view->windowTitle(), "Matinee");
     const std::weak_ptr<SessionPlayer> first = fixture.made.back();
 
     EXPECT_FALSE(first.expired());
@@ -180,6 +182,7 @@ TEST_F(RecordingsViewTest, MovingTheSelectedRecordingToTheBinClearsTheSelection)
     EXPECT_FALSE(library.recording(binned.folderName()));
     EXPECT_EQ(view->selectedRecordingName(), std::nullopt);
     EXPECT_EQ(placeholderTitle(*view), "Select a Recording");
+    EXPECT_EQ(view->windowTitle(), "Recordings");
     EXPECT_EQ(view->list().count(), 1);
 }
 
@@ -224,4 +227,33 @@ TEST_F(RecordingsViewTest, OpensAsTheRecordingsWindowAndScansEachTimeItIsShown)
     EXPECT_EQ(window->size(), QSize(1180, 760));
     EXPECT_EQ(registry.open(WindowIdentifier::recordings), window);
     ASSERT_TRUE(waitUntil([&] { return library.recordings().size() == 1; }, 10s));
+}
+
+TEST(RecordingsWindowOverTheModel, SelectionAndFailuresAreTheModels)
+{
+    RecordingFixture fixture;
+    const Recording shown = fixture.record("Shown", at(0), 10);
+    AppModelEnvironment environment;
+    environment.clock = &fixture.clock;
+    environment.libraryFolder = fixture.library();
+    AppModel model(AppModel::Mode::inert, std::make_unique<AppSettings>(nullptr, nullptr), std::move(environment));
+    // Preselected before the window opens, as the session summary's replay does.
+    model.setSelectedRecordingName(shown.folderName());
+
+    WindowRegistry registry;
+    RecordingsView::registerWindow(registry, model);
+    auto* view = static_cast<RecordingsView*>(registry.open(WindowIdentifier::recordings));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->selectedRecordingName(), shown.folderName());
+    ASSERT_TRUE(waitUntil([&] { return view->detail() == RecordingsView::Detail::replay; }, 10s));
+
+    view->list().clearSelection();
+    EXPECT_EQ(model.selectedRecordingName(), std::nullopt);
+    model.setSelectedRecordingName(shown.folderName());
+    EXPECT_EQ(view->list().selectedItems().size(), 1);
+
+    ASSERT_TRUE(QDir(shown.folder).removeRecursively());
+    view->requestDeletion(shown);
+    view->confirmDeletion();
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("The recording couldn't be moved to the Bin."));
 }
