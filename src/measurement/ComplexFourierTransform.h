@@ -2,6 +2,9 @@
 
 #include <complex>
 #include <cstddef>
+#include <utility>
+
+#include "measurement/FftwPlan.h"
 
 namespace viruro {
 
@@ -12,27 +15,25 @@ public:
     enum class Direction { forward, backward };
 
     ComplexFourierTransform(std::size_t size, Direction direction);
-    ~ComplexFourierTransform();
-    ComplexFourierTransform(ComplexFourierTransform&& other) noexcept;
-    ComplexFourierTransform& operator=(ComplexFourierTransform&& other) noexcept;
-    ComplexFourierTransform(const ComplexFourierTransform&) = delete;
-    ComplexFourierTransform& operator=(const ComplexFourierTransform&) = delete;
+    ComplexFourierTransform(ComplexFourierTransform&& other) noexcept : size_(std::exchange(other.size_, 0)), plan_(std::move(other.plan_)) {}
+    ComplexFourierTransform& operator=(ComplexFourierTransform&& other) noexcept
+    {
+        size_ = std::exchange(other.size_, 0);
+        plan_ = std::move(other.plan_);
+        return *this;
+    }
 
-    bool isValid() const { return plan_ != nullptr; }
+    bool isValid() const { return plan_.isValid(); }
     std::size_t size() const { return size_; }
 
-    std::complex<float>* input() { return input_; }
-    const std::complex<float>* output() const { return output_; }
+    std::complex<float>* input() { return static_cast<std::complex<float>*>(plan_.input()); }
+    const std::complex<float>* output() const { return static_cast<const std::complex<float>*>(plan_.output()); }
 
-    void execute();
+    void execute() { plan_.execute(); }
 
 private:
-    void release();
-
     std::size_t size_ = 0;
-    std::complex<float>* input_ = nullptr;
-    std::complex<float>* output_ = nullptr;
-    void* plan_ = nullptr;
+    FftwPlan plan_;
 };
 
 } // namespace viruro

@@ -2,6 +2,9 @@
 
 #include <complex>
 #include <cstddef>
+#include <utility>
+
+#include "measurement/FftwPlan.h"
 
 namespace viruro {
 
@@ -11,30 +14,28 @@ namespace viruro {
 class RealFourierTransform {
 public:
     explicit RealFourierTransform(std::size_t size);
-    ~RealFourierTransform();
-    RealFourierTransform(RealFourierTransform&& other) noexcept;
-    RealFourierTransform& operator=(RealFourierTransform&& other) noexcept;
-    RealFourierTransform(const RealFourierTransform&) = delete;
-    RealFourierTransform& operator=(const RealFourierTransform&) = delete;
+    RealFourierTransform(RealFourierTransform&& other) noexcept : size_(std::exchange(other.size_, 0)), plan_(std::move(other.plan_)) {}
+    RealFourierTransform& operator=(RealFourierTransform&& other) noexcept
+    {
+        size_ = std::exchange(other.size_, 0);
+        plan_ = std::move(other.plan_);
+        return *this;
+    }
 
     // False when FFTW could not make the plan; execute() then does nothing.
-    bool isValid() const { return plan_ != nullptr; }
+    bool isValid() const { return plan_.isValid(); }
     std::size_t size() const { return size_; }
 
     // n samples to fill before execute().
-    float* input() { return input_; }
+    float* input() { return static_cast<float*>(plan_.input()); }
     // n/2 + 1 bins after execute().
-    const std::complex<float>* output() const { return output_; }
+    const std::complex<float>* output() const { return static_cast<const std::complex<float>*>(plan_.output()); }
 
-    void execute();
+    void execute() { plan_.execute(); }
 
 private:
-    void release();
-
     std::size_t size_ = 0;
-    float* input_ = nullptr;
-    std::complex<float>* output_ = nullptr;
-    void* plan_ = nullptr;
+    FftwPlan plan_;
 };
 
 } // namespace viruro
