@@ -1,5 +1,6 @@
 #include "views/ChartScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace viruro {
@@ -42,6 +43,18 @@ std::vector<double> axisMarks(ClosedRange<double> domain, double step)
     for (double mark = std::ceil(domain.lower / step) * step; mark <= domain.upper + 1e-9; mark += step)
         marks.push_back(mark);
     return marks;
+}
+
+double niceStep(double span, int intervals)
+{
+    const double rough = span / std::max(intervals, 1);
+    if (!(rough > 0) || !std::isfinite(rough))
+        return 1;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double factor : {1.0, 2.0, 5.0})
+        if (factor * magnitude >= rough * (1 - 1e-12))
+            return factor * magnitude;
+    return 10 * magnitude;
 }
 
 } // namespace viruro

@@ -38,4 +38,8 @@ private:
 // The multiples of `step` inside the domain, lowest first.
 std::vector<double> axisMarks(ClosedRange<double> domain, double step);
 
+// The smallest step of 1, 2 or 5 times a power of ten that cuts `span` into at most
+// `intervals` parts; 1 for a span that is not a positive number.
+double niceStep(double span, int intervals);
+
 } // namespace viruro
