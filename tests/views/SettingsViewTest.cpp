@@ -1,0 +1,132 @@
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "../audio/ScriptedAudioBackend.h"
+#include "SettingsFixture.h"
+#include "common/Clock.h"
+#include "model/AppModel.h"
+#include "views/CalibrationAssistant.h"
+#include "views/CalibrationSettings.h"
+#include "views/SettingsView.h"
+#include "views/WindowRegistry.h"
+
+using namespace viruro;
+using namespace viruro::test;
+
+namespace {
+
+// The root model in inert mode over the fixture's settings, on a clock the test moves.
+struct SettingsWindow : SettingsFixture {
+    QTemporaryDir library;
+    ManualClock clock;
+    std::unique_ptr<AppModel> model;
+
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        AppModelEnvironment environment;
+        environment.clock = &clock;
+        environment.audioBackend = std::make_unique<ScriptedAudioBackend>();
+        environment.libraryFolder = library.path();
+        environment.calibrationStep = std::chrono::milliseconds(1);
+        model = std::make_unique<AppModel>(AppModel::Mode::inert, std::move(settings), std::move(environment));
+    }
+    void TearDown() override
+    {
+        model.reset();
+        SettingsFixture::TearDown();
+    }
+
+    // A tenth of a second of a calibrator tone at `dbfs`, as the capture would hand it over.
+    void play(double dbfs, double seconds)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
+            clock.advance(Seconds(0.1));
+            MeasurementInterval interval;
+            interval.sampleCount = 4800;
+            interval.sampleRate = 48000;
+            interval.rawEnergy = 4800 * std::pow(10.0, dbfs / 10);
+            model->ingest(interval, clock.now());
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsWindow, TabsComeInTheirOrderAndKeepTheWidthOnEveryTab)
+{
+    SettingsView view(*model);
+    QTabWidget* tabs = view.tabWidget();
+    QStringList labels;
+    for (int i = 0; i < tabs->count(); ++i)
+        labels << tabs->tabText(i);
+    EXPECT_EQ(labels, (QStringList{"Audio", "Calibration", "Meter", "QLab", "Display", "Data"}));
+    view.show();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        EXPECT_EQ(view.width(), SettingsView::fixedWidth) << labels[i].toStdString();
+    }
+}
+
+TEST_F(SettingsWindow, OpensByItsIdentifierOnceAndAfresh)
+{
+    WindowRegistry registry;
+    SettingsView::registerWindow(registry, *model);
+    QWidget* window = registry.open(WindowIdentifier::settings);
+    ASSERT_NE(qobject_cast<SettingsView*>(window), nullptr);
+    EXPECT_EQ(window->windowTitle(), "Settings");
+    EXPECT_EQ(registry.open(WindowIdentifier::settings), window);
+}
+
+TEST_F(SettingsWindow, ACalibratorHeardThroughTheModelSetsTheOffset)
+{
+    SettingsView view(*model);
+    auto* pane = view.findChild<CalibrationSettings*>();
+    ASSERT_NE(pane, nullptr);
+    auto& calibrate = child<QPushButton>(*pane, "calibrate");
+    // Not live: no capture is needed.
+    ASSERT_TRUE(calibrate.isEnabled());
+    calibrate.click();
+    auto* sheet = qobject_cast<CalibrationAssistant*>(pane->assistant());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(model->meter().suspendsFeedbackDetection());
+    sheet->primaryButton()->click();
+    sheet->primaryButton()->click();
+    sheet->primaryButton()->click();
+    ASSERT_TRUE(model->isMeasuringCalibration());
+
+    play(-20, 4.2);
+    for (int i = 0; i < 100 && sheet->step() != CalibrationAssistant::Step::finished; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(sheet->isFinishedSuccessfully());
+    EXPECT_NEAR(sheet->result()->offset, 114, 0.01);
+    EXPECT_EQ(child<QLabel>(*sheet, "measured").text(), "Measured -20.0 dBFS at 94.0 dB SPL");
+
+    sheet->primaryButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NEAR(model->settings().calibrationOffset(), 114, 0.01);
+    EXPECT_TRUE(model->settings().isCalibrated());
+    EXPECT_FALSE(model->meter().suspendsFeedbackDetection());
+    EXPECT_EQ(child<QLabel>(*pane, "calibrationOffset").text(), "+114.0 dB");
+}
+
+TEST_F(SettingsWindow, CancellingTheModelsMeasurementKeepsTheCalibration)
+{
+    SettingsView view(*model);
+    auto* pane = view.findChild<CalibrationSettings*>();
+    pane->calibrate();
+    auto* sheet = qobject_cast<CalibrationAssistant*>(pane->assistant());
+    for (int i = 0; i < 3; ++i)
+        sheet->primaryButton()->click();
+    play(-20, 1);
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(model->isMeasuringCalibration());
+    EXPECT_EQ(model->settings().calibrationOffset(), 120.0);
+    EXPECT_FALSE(model->settings().isCalibrated());
+    EXPECT_FALSE(model->meter().suspendsFeedbackDetection());
+}
