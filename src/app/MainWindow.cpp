@@ -1,0 +1,170 @@
+#include "app/MainWindow.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolBar>
+
+#include "model/AppModel.h"
+#include "views/BrightnessSlider.h"
+#include "views/DimmingOverlay.h"
+#include "views/LevelReadout.h"
+#include "views/MonitorView.h"
+#include "views/SessionToolbarButton.h"
+#include "views/WindowRegistry.h"
+
+namespace viruro {
+
+MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent)
+    : QMainWindow(parent), model_(model), windows_(windows)
+{
+    setWindowTitle(QStringLiteral("Viruro Live"));
+    monitor_ = new MonitorView(model.meter(), model.settings(), model.qlab(), this);
+    monitor_->setMinimumSize(480, 600);
+    setCentralWidget(monitor_);
+
+    toolbar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->toggleViewAction()->setVisible(false);
+    auto* spacer = new QWidget(toolbar_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(spacer);
+    brightness_ = new BrightnessSlider(model.settings(), toolbar_);
+    toolbar_->addWidget(brightness_);
+    // (The crew chat button goes here, between the brightness and the session, when the
+    // crew link exists; a crew secondary will hide the session button.)
+    sessionButton_ = new SessionToolbarButton(model.sessions(), toolbar_);
+    toolbar_->addWidget(sessionButton_);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+
+    // Over everything, toolbar included, so the whole window dims.
+    dimming_ = new DimmingOverlay(*this);
+    dimming_->setBrightness(model.settings().screenBrightness());
+
+    AppSettings& settings = model.settings();
+    connect(&settings, &AppSettings::screenBrightnessChanged, this,
+        [this] { dimming_->setBrightness(model_.settings().screenBrightness()); });
+    connect(&model, &AppModel::displayStateChanged, this, &MainWindow::refreshDisplayState);
+    connect(&model.audio(), &AudioInput::statusChanged, this, &MainWindow::refreshAudioNotice);
+    connect(sessionButton_, &SessionToolbarButton::startRequested, &model, &AppModel::requestNewSession);
+    connect(sessionButton_, &SessionToolbarButton::endRequested, &model, [this] { model_.endSession(); });
+    connect(monitor_, &MonitorView::settingsRequested, this, [this] { windows_.open(WindowIdentifier::settings); });
+    connect(monitor_, &MonitorView::noticeActionTriggered, this, [this](AudioNotice::Action action) {
+        switch (action) {
+        case AudioNotice::Action::retry:
+            model_.restartAudio();
+            break;
+        case AudioNotice::Action::chooseInput:
+            windows_.open(WindowIdentifier::settings);
+            break;
+        case AudioNotice::Action::openPrivacySettings:
+            // Linux asks no permission for the microphone, so there is no pane to open.
+            break;
+        }
+    });
+    connect(&model, &AppModel::errorMessageChanged, this, &MainWindow::showErrorAlert);
+    connect(&model, &AppModel::isPresentingNewSessionChanged, this, &MainWindow::presentNewSession);
+    connect(&model, &AppModel::presentedSummaryChanged, this, &MainWindow::presentSummary);
+
+    model.chooseSavePath = [this](const QString& proposedName) -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Session"),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(proposedName),
+            QStringLiteral("CSV files (*.csv)"));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    };
+
+    refreshDisplayState();
+    refreshAudioNotice();
+    resize(480, 780);
+}
+
+MainWindow::~MainWindow()
+{
+    model_.chooseSavePath = nullptr;
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!hasAppeared_) {
+        hasAppeared_ = true;
+        if (model_.mode() != AppModel::Mode::inert)
+            fillScreen();
+    }
+    model_.start();
+}
+
+void MainWindow::fillScreen()
+{
+    if (didFillScreen_)
+        return;
+    didFillScreen_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (isFullScreen())
+            showNormal();
+        QScreen* target = screen();
+        if (target == nullptr)
+            return;
+        const QRect available = target->availableGeometry();
+        const QRect frame = frameGeometry();
+        const QRect inner = geometry();
+        const QMargins decoration(inner.left() - frame.left(), inner.top() - frame.top(),
+            frame.right() - inner.right(), frame.bottom() - inner.bottom());
+        setGeometry(available.marginsRemoved(decoration));
+    });
+}
+
+void MainWindow::refreshAudioNotice()
+{
+    monitor_->setAudioNotice(AudioNotice::forInput(model_.mode() == AppModel::Mode::live, model_.audio().status()));
+}
+
+void MainWindow::refreshDisplayState()
+{
+    const auto [weighting, response] = model_.displayMeterSetting();
+    monitor_->readout().setMeterSetting(weighting, response);
+    monitor_->readout().setCalibrated(model_.displayIsCalibrated());
+    monitor_->setTimecodeFallbackRate(model_.timecodeFallbackRate());
+    monitor_->setMirrorLive(model_.isMirrorLive());
+}
+
+void MainWindow::showErrorAlert()
+{
+    const std::optional<QString> message = model_.errorMessage();
+    if (!message)
+        return;
+    if (errorAlert_) {
+        errorAlert_->setText(*message);
+        return;
+    }
+    errorAlert_ = new QMessageBox(QMessageBox::Warning, alertTitle, *message, QMessageBox::Ok, this);
+    errorAlert_->setWindowModality(Qt::WindowModal);
+    errorAlert_->setTextFormat(Qt::PlainText);
+    errorAlert_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(errorAlert_, &QMessageBox::finished, this, [this] {
+        errorAlert_.clear();
+        model_.setErrorMessage(std::nullopt);
+    });
+    errorAlert_->open();
+}
+
+void MainWindow::presentNewSession()
+{
+    // The new-session sheet opens here.
+}
+
+void MainWindow::presentSummary()
+{
+    // The session-summary sheet opens here.
+}
+
+} // namespace viruro

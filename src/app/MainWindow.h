@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+
+class QToolBar;
+
+namespace viruro {
+
+class AppModel;
+class BrightnessSlider;
+class DimmingOverlay;
+class MonitorView;
+class SessionToolbarButton;
+class WindowRegistry;
+
+// The main window: the show-mode monitor of the root model under the screen dimming, the
+// toolbar (brightness, session), the new-session and summary sheets and the error alert.
+// When it first shows it starts the model and, except in inert mode, fits itself once to
+// the screen's available area.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static inline const QString alertTitle = QStringLiteral("Something Went Wrong");
+
+    MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent = nullptr);
+    // The model's save-path question is answered by this window while it exists.
+    ~MainWindow() override;
+
+    MonitorView& monitor() const { return *monitor_; }
+    DimmingOverlay& dimming() const { return *dimming_; }
+    SessionToolbarButton& sessionButton() const { return *sessionButton_; }
+    BrightnessSlider& brightnessSlider() const { return *brightness_; }
+    // The error alert while it is shown.
+    QMessageBox* errorAlert() const { return errorAlert_; }
+    bool hasFittedScreen() const { return didFillScreen_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fillScreen();
+    void refreshAudioNotice();
+    void refreshDisplayState();
+    void refreshSessionButton();
+    void showErrorAlert();
+    void presentNewSession();
+    void presentSummary();
+
+    AppModel& model_;
+    WindowRegistry& windows_;
+    MonitorView* monitor_;
+    DimmingOverlay* dimming_;
+    QToolBar* toolbar_;
+    BrightnessSlider* brightness_;
+    SessionToolbarButton* sessionButton_;
+    QPointer<QMessageBox> errorAlert_;
+    bool hasAppeared_ = false;
+    bool didFillScreen_ = false;
+};
+
+} // namespace viruro

@@ -1,0 +1,55 @@
+#include "app/ViruroApp.h"
+
+#include <QApplication>
+
+#include "app/AboutDialog.h"
+#include "app/Appearance.h"
+#include "app/MainMenus.h"
+#include "app/MainWindow.h"
+#include "model/AppModel.h"
+#include "views/HelpView.h"
+#include "views/WindowRegistry.h"
+
+namespace viruro {
+
+ViruroApp::ViruroApp(QApplication& application, std::unique_ptr<AppModel> model)
+    : application_(application),
+      desktopPalette_(application.palette()),
+      model_(std::move(model)),
+      windows_(std::make_unique<WindowRegistry>())
+{
+    applyAppearance();
+    connect(&model_->settings(), &AppSettings::appearanceChanged, this, &ViruroApp::applyAppearance);
+
+    mainWindow_ = std::make_unique<MainWindow>(*model_, *windows_);
+    about_ = std::make_unique<AboutDialog>();
+    windows_->adopt(WindowIdentifier::main, mainWindow_.get());
+    registerWindows();
+    menus_ = new MainMenus(*mainWindow_, *model_, *windows_, *about_);
+}
+
+ViruroApp::~ViruroApp()
+{
+    // The windows go before the model they show.
+    windows_.reset();
+    about_.reset();
+    mainWindow_.reset();
+}
+
+void ViruroApp::show()
+{
+    windows_->open(WindowIdentifier::main);
+}
+
+void ViruroApp::registerWindows()
+{
+    windows_->add({WindowIdentifier::help, QStringLiteral("Viruro Live Help"), QSize(560, 640), {}, false,
+        [] { return new HelpView(); }});
+}
+
+void ViruroApp::applyAppearance()
+{
+    Appearance::apply(application_, model_->settings().appearance(), desktopPalette_);
+}
+
+} // namespace viruro
