@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "model/AppSettings.h"
-#include "views/RoleLabel.h"
+#include "views/QLabStatusView.h"
 #include "views/SettingsSection.h"
 #include "views/ViewText.h"
 
@@ -69,9 +69,7 @@ QLabSettings::QLabSettings(AppSettings& settings, QLabClient& qlab, QWidget* par
     status->setObjectName(QStringLiteral("qlabStatus"));
     auto* statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(0, 0, 0, 0);
-    state_ = new RoleLabel(QString(), font(), ColorRole::secondary, status);
-    state_->setObjectName(QStringLiteral("qlabState"));
-    statusRow->addWidget(state_, 0, Qt::AlignVCenter);
+    statusRow->addWidget(new QLabStatusView(qlab_, status), 0, Qt::AlignVCenter);
     reconnect_ = new QPushButton(QStringLiteral("Reconnect"), status);
     reconnect_->setObjectName(QStringLiteral("reconnect"));
     reconnect_->setAutoDefault(false);
@@ -163,7 +161,6 @@ void QLabSettings::refresh()
     if (parsePort(port_->text()) != settings_.qlabPort())
         showText(port_, portText(settings_.qlabPort()));
     port_->setEnabled(enabled);
-    state_->setText(QLabClient::title(qlab_.state()));
     reconnect_->setVisible(showsReconnect(enabled, qlab_.state()));
 
     timecodeRate_->setCurrentIndex(timecodeRate_->findData(rawValue(settings_.timecodeFallbackRate())));

@@ -15,7 +15,6 @@ class QPushButton;
 namespace viruro {
 
 class AppSettings;
-class RoleLabel;
 class SettingsSection;
 
 // The QLab tab: whether and where to follow QLab, the connection's state with a way to
@@ -47,7 +46,6 @@ private:
     QCheckBox* enabled_;
     QLineEdit* host_;
     QLineEdit* port_;
-    RoleLabel* state_;
     QPushButton* reconnect_;
     QComboBox* timecodeRate_;
     QCheckBox* dante_;
