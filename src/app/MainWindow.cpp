@@ -13,7 +13,10 @@
 #include "views/BrightnessSlider.h"
 #include "views/DimmingOverlay.h"
 #include "views/LevelReadout.h"
+#include "model/RecordingLibrary.h"
 #include "views/MonitorView.h"
+#include "views/NewSessionSheet.h"
+#include "views/SessionSummaryView.h"
 #include "views/SessionToolbarButton.h"
 #include "views/WindowRegistry.h"
 
@@ -159,12 +162,52 @@ void MainWindow::showErrorAlert()
 
 void MainWindow::presentNewSession()
 {
-    // The new-session sheet opens here.
+    if (!model_.isPresentingNewSession()) {
+        if (newSessionSheet_)
+            newSessionSheet_->close();
+        return;
+    }
+    if (newSessionSheet_)
+        return;
+    RecordingLibrary& library = model_.library();
+    newSessionSheet_ = new NewSessionSheet(model_.settings(), model_.mode() != AppModel::Mode::inert,
+        [&library] { return library.availableSpace(); }, AppModel::defaultSessionName(model_.clock().now()), this);
+    newSessionSheet_->setWindowModality(Qt::WindowModal);
+    newSessionSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(newSessionSheet_, &NewSessionSheet::startRequested, this,
+        [this](const QString& name) { model_.startSession(name); });
+    connect(newSessionSheet_, &QDialog::finished, this, [this] {
+        newSessionSheet_.clear();
+        model_.setIsPresentingNewSession(false);
+    });
+    newSessionSheet_->open();
 }
 
 void MainWindow::presentSummary()
 {
-    // The session-summary sheet opens here.
+    const OptionalShowSession& session = model_.presentedSummary();
+    if (summarySheet_ && (!session || session->id != summarySheet_->session().id)) {
+        summarySheet_->disconnect(this);
+        summarySheet_->close();
+        summarySheet_.clear();
+    }
+    if (!session || summarySheet_)
+        return;
+    summarySheet_ = new SessionSummaryView(*session, this);
+    summarySheet_->setRecordingWarning(model_.recordingWarning());
+    summarySheet_->setWindowModality(Qt::WindowModal);
+    summarySheet_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(summarySheet_, &SessionSummaryView::exportRequested, this,
+        [this](const ShowSession& ended, bool levels) { model_.exportCSV(ended, levels); });
+    connect(summarySheet_, &SessionSummaryView::replayRequested, this, [this](const ShowSession& ended) {
+        model_.selectRecording(ended);
+        windows_.open(WindowIdentifier::recordings);
+    });
+    connect(summarySheet_, &QDialog::finished, this, [this] {
+        summarySheet_.clear();
+        model_.setPresentedSummary(std::nullopt);
+    });
+    summarySheet_->open();
 }
 
 } // namespace viruro

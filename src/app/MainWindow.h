@@ -4,6 +4,9 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "views/NewSessionSheet.h"
+#include "views/SessionSummaryView.h"
+
 
 class QToolBar;
 
@@ -13,6 +16,8 @@ class AppModel;
 class BrightnessSlider;
 class DimmingOverlay;
 class MonitorView;
+
+
 class SessionToolbarButton;
 class WindowRegistry;
 
@@ -58,6 +63,8 @@ private:
     BrightnessSlider* brightness_;
     SessionToolbarButton* sessionButton_;
     QPointer<QMessageBox> errorAlert_;
+    QPointer<NewSessionSheet> newSessionSheet_;
+    QPointer<SessionSummaryView> summarySheet_;
     bool hasAppeared_ = false;
     bool didFillScreen_ = false;
 };

@@ -7,6 +7,7 @@
 #include "app/MainMenus.h"
 #include "app/MainWindow.h"
 #include "model/AppModel.h"
+#include "views/CueHistoryView.h"
 #include "views/HelpView.h"
 #include "views/WindowRegistry.h"
 
@@ -43,6 +44,8 @@ void ViruroApp::show()
 
 void ViruroApp::registerWindows()
 {
+    windows_->add({WindowIdentifier::history, QStringLiteral("Cue History"), QSize(720, 420),
+        QKeySequence(QStringLiteral("Ctrl+Y")), true, [this] { return new CueHistoryView(model_->sessions()); }});
     windows_->add({WindowIdentifier::help, QStringLiteral("Viruro Live Help"), QSize(560, 640), {}, false,
         [] { return new HelpView(); }});
 }

@@ -14,6 +14,8 @@
 #include "model/AppModel.h"
 #include "views/DimmingOverlay.h"
 #include "views/HelpView.h"
+#include "views/NewSessionSheet.h"
+#include "views/SessionSummaryView.h"
 #include "views/WindowRegistry.h"
 
 namespace viruro {
@@ -44,12 +46,19 @@ TEST_F(ShellTest, MenuCommandsFollowTheModel)
     EXPECT_FALSE(menus.endSession().isEnabled());
     EXPECT_FALSE(menus.exportSession().isEnabled()) << "no session yet";
 
+    menus.newSession().trigger();
+    auto* sheet = app.mainWindow().findChild<NewSessionSheet*>();
+    ASSERT_NE(sheet, nullptr) << "the new-session sheet opens";
+    sheet->reject();
+    EXPECT_FALSE(model.isPresentingNewSession());
+
     model.startSession(QStringLiteral("Friday"));
     EXPECT_FALSE(menus.newSession().isEnabled());
     EXPECT_TRUE(menus.endSession().isEnabled());
     EXPECT_TRUE(menus.exportSession().isEnabled());
     menus.endSession().trigger();
     ASSERT_TRUE(model.presentedSummary());
+    EXPECT_NE(app.mainWindow().findChild<SessionSummaryView*>(), nullptr) << "the summary sheet opens";
     EXPECT_EQ(model.presentedSummary()->name, "Friday");
     EXPECT_TRUE(menus.newSession().isEnabled());
     EXPECT_FALSE(menus.endSession().isEnabled());
