@@ -9,6 +9,8 @@
 #include "model/AppModel.h"
 #include "views/CueHistoryView.h"
 #include "views/HelpView.h"
+#include "views/RecordingsView.h"
+#include "views/SettingsView.h"
 #include "views/WindowRegistry.h"
 
 namespace viruro {
@@ -48,6 +50,8 @@ void ViruroApp::registerWindows()
         QKeySequence(QStringLiteral("Ctrl+Y")), true, [this] { return new CueHistoryView(model_->sessions()); }});
     windows_->add({WindowIdentifier::help, QStringLiteral("Viruro Live Help"), QSize(560, 640), {}, false,
         [] { return new HelpView(); }});
+    SettingsView::registerWindow(*windows_, *model_);
+    RecordingsView::registerWindow(*windows_, *model_);
 }
 
 void ViruroApp::applyAppearance()

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "app/AboutDialog.h"
@@ -95,6 +97,16 @@ TEST_F(ShellTest, WindowsOpenOnceByIdentifierFromTheirCommands)
         listed << action->text();
     EXPECT_FALSE(listed.contains(QStringLiteral("Viruro Live Help"))) << "help opens only from the Help menu";
     EXPECT_TRUE(listed.contains(QStringLiteral("Viruro Live")));
+
+    // The settings and recordings commands (and the links that reuse them) open real windows.
+    for (auto [action, identifier] : {std::pair{&menus.settings(), WindowIdentifier::settings},
+             std::pair{&menus.recordings(), WindowIdentifier::recordings}}) {
+        action->trigger();
+        QWidget* window = app.windows().find(identifier);
+        ASSERT_NE(window, nullptr) << identifier.toStdString();
+        action->trigger();
+        EXPECT_EQ(app.windows().find(identifier), window) << identifier.toStdString();
+    }
 }
 
 TEST_F(ShellTest, TheErrorAlertShowsTheMessageAndClearsItWhenClosed)
