@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -95,7 +97,7 @@ class StereoPipeWriter {
 public:
     StereoPipeWriter(const QString& path, double seconds)
     {
-        descriptor_ = open(path.toLocal8Bit().constData(), O_WRONLY | O_CLOEXEC);
+        descriptor_ = open(path.toLocal8Bit().constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
         const auto frames = static_cast<std::size_t>(48000 * seconds);
         samples_.resize(frames * 2);
         for (std::size_t i = 0; i < frames; ++i) {
@@ -106,6 +108,7 @@ public:
     }
     ~StereoPipeWriter()
     {
+        stopping_ = true;
         if (thread_.joinable())
             thread_.join();
         if (descriptor_ >= 0)
@@ -117,8 +120,15 @@ public:
         thread_ = std::thread([this] {
             const auto* bytes = reinterpret_cast<const char*>(samples_.data());
             std::size_t left = samples_.size() * sizeof(float);
-            while (left > 0) {
+            // Non-blocking with a short poll, so a source that stops reading (a failed test)
+            // cannot keep the test waiting on a full pipe forever.
+            while (left > 0 && !stopping_) {
+                pollfd writable{descriptor_, POLLOUT, 0};
+                if (poll(&writable, 1, 100) <= 0)
+                    continue;
                 const ssize_t written = write(descriptor_, bytes, std::min<std::size_t>(left, 19200));
+                if (written < 0 && errno == EAGAIN)
+                    continue;
                 if (written <= 0)
                     return;
                 bytes += written;
@@ -129,6 +139,7 @@ public:
 
 private:
     int descriptor_ = -1;
+    std::atomic<bool> stopping_ = false;
     std::vector<float> samples_;
     std::thread thread_;
 };
