@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 #include "model/RecordingFrames.h"
 #include "model/RecordingFramesWriter.h"
 

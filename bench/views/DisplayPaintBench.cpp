@@ -8,10 +8,10 @@
 #include "common/Clock.h"
 #include "measurement/SPLMath.h"
 #include "model/MeterModel.h"
-#include "views/LevelGraph.h"
-#include "views/SpectrogramRaster.h"
-#include "views/SpectrogramView.h"
-#include "views/SpectrumChart.h"
+#include "views/meter/LevelGraph.h"
+#include "views/meter/SpectrogramRaster.h"
+#include "views/meter/SpectrogramView.h"
+#include "views/meter/SpectrumChart.h"
 
 using namespace viruro;
 

@@ -4,9 +4,9 @@
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 
-#include "views/RoleLabel.h"
-#include "views/Typography.h"
-#include "views/ViruroLogo.h"
+#include "views/common/RoleLabel.h"
+#include "views/common/Typography.h"
+#include "views/help/ViruroLogo.h"
 
 namespace viruro {
 

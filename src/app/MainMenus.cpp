@@ -7,7 +7,7 @@
 #include "app/AboutDialog.h"
 #include "app/MenuRules.h"
 #include "model/AppModel.h"
-#include "views/WindowRegistry.h"
+#include "views/common/WindowRegistry.h"
 
 namespace viruro {
 

@@ -10,15 +10,15 @@
 #include <QToolBar>
 
 #include "model/AppModel.h"
-#include "views/BrightnessSlider.h"
-#include "views/DimmingOverlay.h"
-#include "views/LevelReadout.h"
+#include "views/meter/BrightnessSlider.h"
+#include "views/meter/DimmingOverlay.h"
+#include "views/meter/LevelReadout.h"
 #include "model/RecordingLibrary.h"
-#include "views/MonitorView.h"
-#include "views/NewSessionSheet.h"
-#include "views/SessionSummaryView.h"
-#include "views/SessionToolbarButton.h"
-#include "views/WindowRegistry.h"
+#include "views/meter/MonitorView.h"
+#include "views/show/NewSessionSheet.h"
+#include "views/show/SessionSummaryView.h"
+#include "views/show/SessionToolbarButton.h"
+#include "views/common/WindowRegistry.h"
 
 namespace viruro {
 

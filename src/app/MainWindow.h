@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "views/NewSessionSheet.h"
-#include "views/SessionSummaryView.h"
+#include "views/show/NewSessionSheet.h"
+#include "views/show/SessionSummaryView.h"
 
 
 class QToolBar;

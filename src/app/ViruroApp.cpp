@@ -7,11 +7,11 @@
 #include "app/MainMenus.h"
 #include "app/MainWindow.h"
 #include "model/AppModel.h"
-#include "views/CueHistoryView.h"
-#include "views/HelpView.h"
-#include "views/RecordingsView.h"
-#include "views/SettingsView.h"
-#include "views/WindowRegistry.h"
+#include "views/show/CueHistoryView.h"
+#include "views/help/HelpView.h"
+#include "views/recordings/RecordingsView.h"
+#include "views/settings/SettingsView.h"
+#include "views/common/WindowRegistry.h"
 
 namespace viruro {
 

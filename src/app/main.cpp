@@ -8,7 +8,7 @@
 #include "app/ViruroApp.h"
 #include "model/AppModel.h"
 #include "platform/TerminationSignals.h"
-#include "views/TextLine.h"
+#include "views/common/TextLine.h"
 
 namespace {
 

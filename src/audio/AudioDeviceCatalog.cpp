@@ -10,7 +10,7 @@
 #include <pulse/introspect.h>
 #include <pulse/sample.h>
 
-#include "audio/MainThread.h"
+#include "platform/MainThread.h"
 #include "audio/PulseContext.h"
 
 namespace viruro {

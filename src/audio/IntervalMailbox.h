@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "audio/LockFreeRing.h"
+#include "common/LockFreeRing.h"
 #include "measurement/MeasurementInterval.h"
 
 class QSocketNotifier;

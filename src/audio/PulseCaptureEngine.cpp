@@ -10,7 +10,7 @@
 #include <pulse/sample.h>
 #include <pulse/stream.h>
 
-#include "audio/MainThread.h"
+#include "platform/MainThread.h"
 #include "audio/PulseContext.h"
 #include "common/NumberText.h"
 

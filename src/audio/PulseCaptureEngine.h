@@ -10,7 +10,7 @@
 
 #include "audio/AudioDeviceCatalog.h"
 #include "audio/AudioEngine.h"
-#include "audio/LockFreeRing.h"
+#include "common/LockFreeRing.h"
 
 struct pa_stream;
 

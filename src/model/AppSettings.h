@@ -13,7 +13,7 @@
 #include "measurement/SpectrumResolution.h"
 #include "measurement/TimeWeighting.h"
 #include "model/AppearanceMode.h"
-#include "model/CrewRole.h"
+#include "crew/CrewRole.h"
 #include "model/SpectrumStyle.h"
 #include "qlab/TimecodeRate.h"
 

@@ -8,7 +8,7 @@
 #include "common/Clock.h"
 #include "common/Date.h"
 #include "model/LevelLogEntry.h"
-#include "qlab/CueRecord.h"
+#include "model/CueRecord.h"
 
 // A session's level log and cue runs as comma-separated text for a spreadsheet: a header
 // row, local times, one decimal for every level and a decimal point whatever the locale,

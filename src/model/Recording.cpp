@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 #include "model/SessionArchive.h"
 
 namespace viruro {

@@ -10,7 +10,7 @@
 
 #include <QFile>
 
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 
 namespace viruro {
 

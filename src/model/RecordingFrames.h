@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "model/RecordedFrame.h"
+#include "measurement/RecordedFrame.h"
 
 namespace viruro {
 

@@ -9,7 +9,7 @@
 #include <QStorageInfo>
 #include <QThreadPool>
 
-#include "audio/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace viruro {
 

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "model/Recording.h"
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 
 namespace viruro {
 

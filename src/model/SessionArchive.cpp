@@ -12,7 +12,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 #include "model/RecordingLog.h"
 
 namespace viruro::SessionArchive {

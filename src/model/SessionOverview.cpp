@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 #include "model/RecordingFrames.h"
 
 namespace viruro {

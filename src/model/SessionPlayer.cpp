@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/MainThread.h"
+#include "platform/MainThread.h"
 #include "audio/PulseAudioOutput.h"
 #include "audio/PulseContext.h"
 #include "model/ReplayLog.h"

@@ -12,7 +12,7 @@
 #include <QFile>
 
 #include "common/NumberText.h"
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 #include "model/RecordingLog.h"
 #include "platform/AacFileError.h"
 #include "platform/AacFileWriter.h"

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "audio/LockFreeRing.h"
+#include "common/LockFreeRing.h"
 #include "common/Date.h"
 #include "measurement/MeasurementInterval.h"
 #include "measurement/RecordingSink.h"

@@ -12,8 +12,8 @@
 #include "measurement/LevelStatistics.h"
 #include "model/SessionArchive.h"
 #include "model/ShowSession.h"
-#include "qlab/CueRecord.h"
-#include "qlab/CueTracker.h"
+#include "model/CueRecord.h"
+#include "model/CueTracker.h"
 #include "qlab/QLabCue.h"
 
 namespace viruro {

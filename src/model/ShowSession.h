@@ -9,7 +9,7 @@
 #include "common/Uuid.h"
 #include "measurement/LevelStatistics.h"
 #include "model/LevelLogEntry.h"
-#include "qlab/CueRecord.h"
+#include "model/CueRecord.h"
 
 namespace viruro {
 

@@ -14,11 +14,11 @@
 #include "app/MainWindow.h"
 #include "app/ViruroApp.h"
 #include "model/AppModel.h"
-#include "views/DimmingOverlay.h"
-#include "views/HelpView.h"
-#include "views/NewSessionSheet.h"
-#include "views/SessionSummaryView.h"
-#include "views/WindowRegistry.h"
+#include "views/meter/DimmingOverlay.h"
+#include "views/help/HelpView.h"
+#include "views/show/NewSessionSheet.h"
+#include "views/show/SessionSummaryView.h"
+#include "views/common/WindowRegistry.h"
 
 namespace viruro {
 namespace {

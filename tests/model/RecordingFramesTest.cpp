@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSizeLimit.h"
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 #include "model/RecordingFrames.h"
 #include "model/RecordingFramesWriter.h"
 

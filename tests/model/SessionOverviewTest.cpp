@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 #include "model/RecordingFrames.h"
 #include "model/RecordingFramesWriter.h"
 

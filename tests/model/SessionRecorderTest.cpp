@@ -18,7 +18,7 @@
 #include "LogCapture.h"
 #include "ServiceGuard.h"
 #include "TestDates.h"
-#include "model/RecordingFormat.h"
+#include "measurement/RecordingFormat.h"
 #include "model/RecordingFrames.h"
 #include "platform/AacFileReader.h"
 #include "platform/AacFileWriter.h"

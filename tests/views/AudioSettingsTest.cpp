@@ -7,8 +7,8 @@
 #include "../audio/ScriptedAudioBackend.h"
 #include "SettingsFixture.h"
 #include "audio/AudioInput.h"
-#include "views/AudioSettings.h"
-#include "views/SettingsSection.h"
+#include "views/settings/AudioSettings.h"
+#include "views/settings/SettingsSection.h"
 
 using namespace viruro;
 using namespace viruro::test;

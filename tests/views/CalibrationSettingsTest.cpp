@@ -8,9 +8,9 @@
 #include "../audio/ScriptedAudioBackend.h"
 #include "SettingsFixture.h"
 #include "audio/AudioInput.h"
-#include "views/CalibrationSettings.h"
-#include "views/MicrophoneCorrectionSection.h"
-#include "views/SettingsSection.h"
+#include "views/settings/CalibrationSettings.h"
+#include "views/settings/MicrophoneCorrectionSection.h"
+#include "views/settings/SettingsSection.h"
 
 using namespace viruro;
 using namespace viruro::test;

@@ -6,11 +6,11 @@
 #include "MeterFeed.h"
 #include "measurement/SpectrumBand.h"
 #include "model/BandDisplay.h"
-#include "views/ChartScale.h"
-#include "views/LevelGraph.h"
-#include "views/MonotoneCurve.h"
-#include "views/SpectrumChart.h"
-#include "views/WindowScale.h"
+#include "views/common/ChartScale.h"
+#include "views/meter/LevelGraph.h"
+#include "views/meter/MonotoneCurve.h"
+#include "views/meter/SpectrumChart.h"
+#include "views/common/WindowScale.h"
 
 using namespace viruro;
 using viruro::test::at;

@@ -7,8 +7,8 @@
 #include "TestDates.h"
 #include "TestLocales.h"
 #include "model/SessionStore.h"
-#include "views/CueHistoryModel.h"
-#include "views/CueHistoryView.h"
+#include "views/show/CueHistoryModel.h"
+#include "views/show/CueHistoryView.h"
 
 using namespace viruro;
 using namespace viruro::test;

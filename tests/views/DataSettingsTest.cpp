@@ -7,8 +7,8 @@
 #include "SettingsFixture.h"
 #include "model/AppUpdater.h"
 #include "model/SessionArchive.h"
-#include "views/DataSettings.h"
-#include "views/SettingsSection.h"
+#include "views/settings/DataSettings.h"
+#include "views/settings/SettingsSection.h"
 
 using namespace viruro;
 using namespace viruro::test;

@@ -1,4 +1,4 @@
-#include "views/DurationText.h"
+#include "views/common/DurationText.h"
 
 #include <cmath>
 #include <limits>

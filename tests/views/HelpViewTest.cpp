@@ -1,11 +1,11 @@
-#include "views/HelpView.h"
+#include "views/help/HelpView.h"
 
 #include <QApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
-#include "views/ViruroLogo.h"
+#include "views/help/ViruroLogo.h"
 
 namespace viruro {
 namespace {

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "SettingsFixture.h"
-#include "views/ElidedLabel.h"
-#include "views/MicrophoneCorrectionSection.h"
-#include "views/ResponseChart.h"
-#include "views/RoleLabel.h"
-#include "views/SettingsSection.h"
-#include "views/Typography.h"
+#include "views/common/ElidedLabel.h"
+#include "views/settings/MicrophoneCorrectionSection.h"
+#include "views/settings/ResponseChart.h"
+#include "views/common/RoleLabel.h"
+#include "views/settings/SettingsSection.h"
+#include "views/common/Typography.h"
 #include "measurement/Spectrum.h"
 
 using namespace viruro;

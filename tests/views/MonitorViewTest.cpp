@@ -9,13 +9,13 @@
 #include "model/AppSettings.h"
 #include "model/MeterModel.h"
 #include "qlab/QLabClient.h"
-#include "views/AudioNotice.h"
-#include "views/DimmingOverlay.h"
-#include "views/LevelReadout.h"
-#include "views/MonitorView.h"
-#include "views/NoticeView.h"
-#include "views/TimecodeReadout.h"
-#include "views/WindowScale.h"
+#include "views/meter/AudioNotice.h"
+#include "views/meter/DimmingOverlay.h"
+#include "views/meter/LevelReadout.h"
+#include "views/meter/MonitorView.h"
+#include "views/meter/NoticeView.h"
+#include "views/show/TimecodeReadout.h"
+#include "views/common/WindowScale.h"
 
 namespace viruro {
 namespace {

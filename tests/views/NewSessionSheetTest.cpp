@@ -10,7 +10,7 @@
 #include "TestLocales.h"
 #include "model/AppSettings.h"
 #include "model/RecordingLibrary.h"
-#include "views/NewSessionSheet.h"
+#include "views/show/NewSessionSheet.h"
 
 using namespace viruro;
 using namespace viruro::test;

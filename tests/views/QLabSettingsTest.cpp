@@ -9,7 +9,7 @@
 
 #include "SettingsFixture.h"
 #include "qlab/QLabClient.h"
-#include "views/QLabSettings.h"
+#include "views/settings/QLabSettings.h"
 
 using namespace viruro;
 using namespace viruro::test;

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "qlab/QLabClient.h"
-#include "views/CurrentCueView.h"
-#include "views/QLabStatusView.h"
-#include "views/TimecodeReadout.h"
+#include "views/show/CurrentCueView.h"
+#include "views/show/QLabStatusView.h"
+#include "views/show/TimecodeReadout.h"
 
 namespace viruro {
 namespace {

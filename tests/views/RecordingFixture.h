@@ -21,7 +21,7 @@
 #include "model/RecordingFramesWriter.h"
 #include "model/SessionPlayer.h"
 #include "platform/AacFileWriter.h"
-#include "views/ReplayView.h"
+#include "views/recordings/ReplayView.h"
 
 namespace viruro::test {
 

@@ -7,12 +7,12 @@
 #include "TestDates.h"
 #include "TestLocales.h"
 #include "measurement/MeasurementInterval.h"
-#include "views/RecordingRow.h"
-#include "views/RecordingsView.h"
-#include "views/ReplayCueList.h"
-#include "views/ReplayCueRow.h"
-#include "views/ReplayCurrentCue.h"
-#include "views/ReplayHeader.h"
+#include "views/recordings/RecordingRow.h"
+#include "views/recordings/RecordingsView.h"
+#include "views/recordings/ReplayCueList.h"
+#include "views/recordings/ReplayCueRow.h"
+#include "views/recordings/ReplayCurrentCue.h"
+#include "views/recordings/ReplayHeader.h"
 
 using namespace viruro;
 using namespace viruro::test;

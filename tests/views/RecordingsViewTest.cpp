@@ -14,9 +14,9 @@
 #include "model/MeterModel.h"
 #include "model/RecordingLibrary.h"
 #include "model/SessionStore.h"
-#include "views/ContentUnavailableView.h"
-#include "views/RecordingsView.h"
-#include "views/ReplayContent.h"
+#include "views/common/ContentUnavailableView.h"
+#include "views/recordings/RecordingsView.h"
+#include "views/recordings/ReplayContent.h"
 
 using namespace viruro;
 using namespace viruro::test;

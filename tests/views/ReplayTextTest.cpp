@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "TestDates.h"
-#include "views/DateTimeText.h"
-#include "views/ReplayTime.h"
+#include "views/common/DateTimeText.h"
+#include "views/recordings/ReplayTime.h"
 
 using namespace viruro;
 using namespace viruro::test;

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "model/RecordingFormat.h"
-#include "views/SessionOverviewStrip.h"
-#include "views/SpectrogramImage.h"
+#include "measurement/RecordingFormat.h"
+#include "views/recordings/SessionOverviewStrip.h"
+#include "views/meter/SpectrogramImage.h"
 
 using namespace viruro;
 

@@ -7,8 +7,8 @@
 
 #include "SyntheticIntervals.h"
 #include "TestDates.h"
-#include "views/SessionSummaryView.h"
-#include "views/SummaryValue.h"
+#include "views/show/SessionSummaryView.h"
+#include "views/show/SummaryValue.h"
 
 using namespace viruro;
 using namespace viruro::test;

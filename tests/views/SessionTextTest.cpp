@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "TestLocales.h"
-#include "views/ByteCountText.h"
-#include "views/DurationText.h"
+#include "views/common/ByteCountText.h"
+#include "views/common/DurationText.h"
 
 using namespace viruro;
 using namespace viruro::test;

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "SettingsFixture.h"
-#include "views/DisplaySettings.h"
-#include "views/MeterSettings.h"
-#include "views/RoleLabel.h"
-#include "views/SegmentedPicker.h"
-#include "views/SettingsSection.h"
-#include "views/ValueStepper.h"
+#include "views/settings/DisplaySettings.h"
+#include "views/settings/MeterSettings.h"
+#include "views/common/RoleLabel.h"
+#include "views/settings/SegmentedPicker.h"
+#include "views/settings/SettingsSection.h"
+#include "views/settings/ValueStepper.h"
 
 using namespace viruro;
 using namespace viruro::test;

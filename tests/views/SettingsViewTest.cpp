@@ -10,10 +10,10 @@
 #include "SettingsFixture.h"
 #include "common/Clock.h"
 #include "model/AppModel.h"
-#include "views/CalibrationAssistant.h"
-#include "views/CalibrationSettings.h"
-#include "views/SettingsView.h"
-#include "views/WindowRegistry.h"
+#include "views/settings/CalibrationAssistant.h"
+#include "views/settings/CalibrationSettings.h"
+#include "views/settings/SettingsView.h"
+#include "views/common/WindowRegistry.h"
 
 using namespace viruro;
 using namespace viruro::test;

@@ -8,9 +8,9 @@
 
 #include "MeterFeed.h"
 #include "model/SpectrogramHistory.h"
-#include "views/SpectrogramImage.h"
-#include "views/SpectrogramRaster.h"
-#include "views/SpectrogramView.h"
+#include "views/meter/SpectrogramImage.h"
+#include "views/meter/SpectrogramRaster.h"
+#include "views/meter/SpectrogramView.h"
 
 using namespace viruro;
 using viruro::test::at;

@@ -5,8 +5,8 @@
 
 #include "model/AppSettings.h"
 #include "model/SessionStore.h"
-#include "views/BrightnessSlider.h"
-#include "views/SessionToolbarButton.h"
+#include "views/meter/BrightnessSlider.h"
+#include "views/show/SessionToolbarButton.h"
 
 namespace viruro {
 namespace {

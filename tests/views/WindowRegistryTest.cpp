@@ -1,4 +1,4 @@
-#include "views/WindowRegistry.h"
+#include "views/common/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "TestLocales.h"
-#include "views/FeedbackWarningView.h"
-#include "views/LevelText.h"
-#include "views/ReadoutText.h"
-#include "views/Unhinged.h"
+#include "views/meter/FeedbackWarningView.h"
+#include "views/meter/LevelText.h"
+#include "views/meter/ReadoutText.h"
+#include "views/common/Unhinged.h"
 
 using namespace viruro;
 using namespace viruro::test;

@@ -1,0 +1,101 @@
+#include "views/common/ChartAxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace viruro::ChartAxes {
+
+namespace {
+
+QPen gridPen(const QColor& color)
+{
+    QPen pen(color, 0.5);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+} // namespace
+
+double trailingLabelWidth(const std::vector<AxisMark>& marks, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    for (const auto& mark : marks)
+        width = std::max(width, metrics.horizontalAdvance(mark.label));
+    return width > 0 ? width + labelGap : 0;
+}
+
+double bottomLabelHeight(const QFont& font)
+{
+    return QFontMetricsF(font).height() + 2;
+}
+
+void drawLevelGrid(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
+    const QColor& color)
+{
+    painter.setPen(gridPen(color));
+    for (const auto& mark : marks) {
+        const double at = y(mark.value);
+        painter.drawLine(QPointF(plot.left(), at), QPointF(plot.right(), at));
+    }
+}
+
+void drawLevelLabels(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
+    const QFont& font, const QColor& color, bool hideCollisions)
+{
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(color);
+    std::vector<QRectF> drawn;
+    for (const auto& mark : marks) {
+        if (mark.label.isEmpty())
+            continue;
+        QRectF box(plot.right() + labelGap, y(mark.value) - metrics.height() / 2,
+            metrics.horizontalAdvance(mark.label), metrics.height());
+        if (hideCollisions
+            && std::any_of(drawn.begin(), drawn.end(), [&](const QRectF& other) { return other.intersects(box); }))
+            continue;
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, mark.label);
+        drawn.push_back(box);
+    }
+}
+
+void drawFrequencyGrid(QPainter& painter, const QRectF& plot, const LogScale& x, const std::vector<AxisMark>& marks,
+    const QColor& color, const QColor& background)
+{
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // A 0.5-point line covers that share of one device pixel, or whole pixels when denser.
+    const double pixels = 0.5 * ratio;
+    const double width = std::max(1.0, std::round(pixels)) / ratio;
+    const double alpha = color.alphaF() * std::min(1.0, pixels);
+    QColor opaque;
+    opaque.setRgbF(static_cast<float>(color.redF() * alpha + background.redF() * (1 - alpha)),
+        static_cast<float>(color.greenF() * alpha + background.greenF() * (1 - alpha)),
+        static_cast<float>(color.blueF() * alpha + background.blueF() * (1 - alpha)));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto& mark : marks) {
+        const double at = std::floor(x(mark.value) * ratio) / ratio;
+        painter.fillRect(QRectF(at, plot.top(), width, plot.height()), opaque);
+    }
+    painter.restore();
+}
+
+void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& x,
+    const std::vector<AxisMark>& marks, const QFont& font, const QColor& color)
+{
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(color);
+    for (const auto& mark : marks) {
+        const double width = metrics.horizontalAdvance(mark.label);
+        painter.drawText(QRectF(x(mark.value) - width / 2, plot.bottom() + 2, width, metrics.height()),
+            Qt::AlignCenter, mark.label);
+    }
+}
+
+} // namespace viruro::ChartAxes

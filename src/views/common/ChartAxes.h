@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include "views/common/ChartScale.h"
+
+class QPainter;
+
+namespace viruro {
+
+// One axis mark with its label text (empty for a grid line without label).
+struct AxisMark {
+    double value = 0;
+    QString label;
+};
+
+// The grids and axis labels the charts share: level grids with labels at the trailing
+// edge, frequency grids with labels under the plot. Grid lines are 0.5 wide.
+namespace ChartAxes {
+
+constexpr double labelGap = 4;
+
+// The width the trailing labels take beside the plot, gap included.
+double trailingLabelWidth(const std::vector<AxisMark>& marks, const QFont& font);
+// The height the labels under the plot take, gap included.
+double bottomLabelHeight(const QFont& font);
+
+void drawLevelGrid(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
+    const QColor& color);
+// Labels centred on their marks right of the plot; with `hideCollisions`, a label that
+// would overlap one already drawn is left out.
+void drawLevelLabels(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
+    const QFont& font, const QColor& color, bool hideCollisions);
+
+// Vertical lines snapped to device pixels and made opaque over `background` (the window
+// behind the chart): tall translucent shapes are slow in the raster paint engine.
+void drawFrequencyGrid(QPainter& painter, const QRectF& plot, const LogScale& x, const std::vector<AxisMark>& marks,
+    const QColor& color, const QColor& background);
+void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& x,
+    const std::vector<AxisMark>& marks, const QFont& font, const QColor& color);
+
+} // namespace ChartAxes
+} // namespace viruro

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include "views/common/DisplayColors.h"
+
+class QTextLayout;
+
+namespace viruro {
+
+// Text wrapped over at most a number of lines, its font shrinking down to a minimum
+// scale to fit them; what still does not fit ends in an ellipsis. Drawn as plain text.
+class FittedText final : public QWidget {
+public:
+    explicit FittedText(QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    void setColor(ColorRole role, double opacity = 1);
+    void setAlignment(Qt::Alignment alignment);
+    void setMaximumLines(int lines);
+    void setMinimumScaleFactor(double factor);
+
+    // The point size the text is drawn at in the current width.
+    double fittedSize() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Lays the text out at `width` in `font`; returns the number of lines it needs.
+    int layOut(QTextLayout& layout, double width) const;
+    QFont fittedFont(double width) const;
+
+    QString text_;
+    ColorRole role_ = ColorRole::primary;
+    double opacity_ = 1;
+    Qt::Alignment alignment_ = Qt::AlignHCenter;
+    int maximumLines_ = 1;
+    double minimumScaleFactor_ = 1;
+};
+
+} // namespace viruro

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+
+#include "views/common/DisplayColors.h"
+
+namespace viruro {
+
+// A label of plain text (never rich text: names come from outside) in a font and a
+// colour role that follows the light or dark appearance.
+class RoleLabel final : public QLabel {
+public:
+    RoleLabel(const QString& text, const QFont& font, ColorRole role, QWidget* parent = nullptr);
+    // In the font it inherits.
+    RoleLabel(const QString& text, ColorRole role, QWidget* parent = nullptr);
+    explicit RoleLabel(ColorRole role, QWidget* parent = nullptr);
+
+    ColorRole role() const { return role_; }
+    void setRole(ColorRole role);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColor();
+
+    ColorRole role_;
+    bool applying_ = false;
+};
+
+} // namespace viruro

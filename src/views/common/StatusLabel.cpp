@@ -1,0 +1,63 @@
+#include "views/common/StatusLabel.h"
+
+#include <cmath>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace viruro {
+
+StatusLabel::StatusLabel(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+StatusLabel::StatusLabel(const QString& text, ColorRole color, std::optional<QString> spokenText, QWidget* parent)
+    : StatusLabel(parent)
+{
+    set(text, color, std::move(spokenText));
+}
+
+void StatusLabel::set(const QString& text, ColorRole color, std::optional<QString> spokenText)
+{
+    if (text == text_ && color == color_ && spokenText == spokenText_)
+        return;
+    const bool resized = text != text_;
+    text_ = text;
+    color_ = color;
+    spokenText_ = std::move(spokenText);
+    setAccessibleName(spokenText_.value_or(text_));
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+QSize StatusLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return QSize(static_cast<int>(std::ceil(dotSize + spacing + metrics.horizontalAdvance(text_))) + 1,
+        static_cast<int>(std::ceil(std::max(metrics.height(), dotSize))));
+}
+
+void StatusLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double middle = height() / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DisplayColors::color(color_, palette()));
+    painter.drawEllipse(QRectF(0, middle - dotSize / 2, dotSize, dotSize));
+    painter.setPen(DisplayColors::color(ColorRole::secondary, palette()));
+    painter.drawText(QRectF(dotSize + spacing, 0, width() - dotSize - spacing, height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
+}
+
+void StatusLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
+}
+
+} // namespace viruro

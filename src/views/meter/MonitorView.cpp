@@ -1,0 +1,290 @@
+#include "views/meter/MonitorView.h"
+
+#include <algorithm>
+
+#include <QBoxLayout>
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QSpacerItem>
+
+#include "model/AppSettings.h"
+#include "model/MeterModel.h"
+#include "qlab/QLabClient.h"
+#include "views/show/CurrentCueView.h"
+#include "views/meter/DominantFrequencyLabel.h"
+#include "views/meter/FeedbackWarningView.h"
+#include "views/meter/LevelGraph.h"
+#include "views/meter/LevelReadout.h"
+#include "views/meter/NoticeView.h"
+#include "views/show/QLabStatusView.h"
+#include "views/common/RoleLabel.h"
+#include "views/meter/SpectrumOptionsMenu.h"
+#include "views/meter/SpectrumView.h"
+#include "views/meter/StatisticsFooter.h"
+#include "views/common/TextLine.h"
+#include "views/show/TimecodeReadout.h"
+#include "views/common/Typography.h"
+#include "views/common/WindowScale.h"
+
+namespace viruro {
+
+namespace {
+
+// The monitor of a station that lost its primary: every colour drained, at 30 % opacity.
+class GreyedOutEffect final : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        QImage image = sourcePixmap(Qt::DeviceCoordinates, &offset).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(line[x]);
+                const int alpha = qAlpha(line[x]);
+                const int value = std::min(grey, alpha);
+                line[x] = qRgba(value, value, value, alpha);
+            }
+        }
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->setOpacity(0.3);
+        painter->drawImage(offset, image);
+        painter->restore();
+    }
+};
+
+// An upper-case caption over a display: semibold, tracked out, tertiary.
+TextLine* makeCaption(const QString& title, QWidget* parent)
+{
+    auto* caption = new TextLine(parent);
+    caption->setText(title);
+    caption->setColor(ColorRole::tertiary);
+    caption->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    caption->setAccessibleName(title);
+    return caption;
+}
+
+void sizeCaption(TextLine& caption, double size, double scale)
+{
+    QFont font = Typography::font(size * scale, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, scale * 1.4);
+    caption.setFont(font);
+}
+
+} // namespace
+
+MonitorView::MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& qlab, QWidget* parent,
+    const Clock& clock)
+    : QWidget(parent), meter_(meter), settings_(settings), qlab_(qlab)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The contents shrink with the scale, which follows the size: what they need at the
+    // present scale must never keep the window from getting smaller.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+    column_ = new QWidget(this);
+    outer->addWidget(column_);
+    columnLayout_ = new QVBoxLayout(column_);
+    columnLayout_->setSpacing(0);
+
+    // Header row: the current cue, and beside it the timecode while a Timecode cue runs.
+    // (The Dante side panel takes this place when that monitor exists.)
+    headerRow_ = new QHBoxLayout();
+    headerRow_->setAlignment(Qt::AlignTop);
+    cueColumn_ = new QVBoxLayout();
+    cueColumn_->setSpacing(0);
+    cueCaption_ = makeCaption(QStringLiteral("CURRENT CUE"), column_);
+    currentCue_ = new CurrentCueView(qlab_, CurrentCueView::Style::showMode(1), column_, clock);
+    cueColumn_->addWidget(cueCaption_);
+    cueColumn_->addWidget(currentCue_);
+    cueColumn_->addStretch(1);
+    headerRow_->addLayout(cueColumn_, 1);
+    timecode_ = new TimecodeReadout(qlab_, column_, clock);
+    timecode_->setFallbackRate(settings_.timecodeFallbackRate());
+    headerRow_->addWidget(timecode_, 1);
+    columnLayout_->addLayout(headerRow_);
+
+    // (The microphone alert banners go here, under the header row, when that monitor exists.)
+    spaceAbove_ = new QSpacerItem(0, 16, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    columnLayout_->addItem(spaceAbove_);
+
+    readoutColumn_ = new QWidget(column_);
+    readoutLayout_ = new QVBoxLayout(readoutColumn_);
+    readoutLayout_->setContentsMargins(0, 0, 0, 0);
+    readoutLayout_->setAlignment(Qt::AlignHCenter);
+    readout_ = new LevelReadout(meter_, settings_, readoutColumn_);
+    feedback_ = new FeedbackWarningView(meter_, settings_, readoutColumn_);
+    noSignal_ = new RoleLabel(QStringLiteral("No audio signal detected."), ColorRole::secondary, readoutColumn_);
+    noSignal_->setAlignment(Qt::AlignHCenter);
+    readoutLayout_->addWidget(readout_, 0, Qt::AlignHCenter);
+    readoutLayout_->addWidget(feedback_, 0, Qt::AlignHCenter);
+    readoutLayout_->addWidget(noSignal_, 0, Qt::AlignHCenter);
+    columnLayout_->addWidget(readoutColumn_);
+    noticeView_ = new NoticeView(column_);
+    noticeView_->setVisible(false);
+    columnLayout_->addWidget(noticeView_, 0, Qt::AlignHCenter);
+
+    spaceBelow_ = new QSpacerItem(0, 16, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    columnLayout_->addItem(spaceBelow_);
+
+    graphRow_ = new QWidget(column_);
+    graphRowLayout_ = new QHBoxLayout(graphRow_);
+    graphRowLayout_->setContentsMargins(0, 0, 0, 0);
+    levelColumn_ = new QVBoxLayout();
+    levelCaption_ = makeCaption(QStringLiteral("LEVEL"), graphRow_);
+    graph_ = new LevelGraph(meter_, graphRow_, clock);
+    graph_->setLineWidth(2);
+    levelColumn_->addWidget(levelCaption_);
+    levelColumn_->addWidget(graph_, 1);
+    spectrumColumn_ = new QVBoxLayout();
+    auto* spectrumHeader = new QHBoxLayout();
+    spectrumCaption_ = makeCaption(QStringLiteral("SPECTRUM"), graphRow_);
+    spectrumOptions_ = new SpectrumOptionsMenu(settings_, graphRow_);
+    dominant_ = new DominantFrequencyLabel(meter_, graphRow_);
+    spectrumHeader->addWidget(spectrumCaption_, 0, Qt::AlignBaseline);
+    spectrumHeader->addWidget(spectrumOptions_, 0, Qt::AlignBaseline);
+    spectrumHeader->addStretch(1);
+    spectrumHeader->addWidget(dominant_, 0, Qt::AlignBaseline);
+    spectrum_ = new SpectrumView(meter_, settings_, graphRow_);
+    spectrumColumn_->addLayout(spectrumHeader);
+    spectrumColumn_->addWidget(spectrum_, 1);
+    graphRowLayout_->addLayout(levelColumn_, 1);
+    graphRowLayout_->addLayout(spectrumColumn_, 1);
+    columnLayout_->addWidget(graphRow_);
+
+    footer_ = new StatisticsFooter(meter_, column_);
+    columnLayout_->addWidget(footer_);
+
+    // Over the column, in the top trailing corner. (The Dante status pill takes the top
+    // leading corner when that monitor exists.)
+    qlabStatus_ = new QLabStatusView(qlab_, this);
+
+    connect(&qlab_, &QLabClient::timecodeCueChanged, this, &MonitorView::refreshSideColumn);
+    connect(&meter_, &MeterModel::hasSignalChanged, this, &MonitorView::refreshCentre);
+    connect(&settings_, &AppSettings::showModeShowsGraphChanged, this, &MonitorView::refreshGraphRow);
+    connect(currentCue_, &CurrentCueView::settingsRequested, this, &MonitorView::settingsRequested);
+    connect(readout_, &LevelReadout::calibrationLinkActivated, this, &MonitorView::settingsRequested);
+    connect(noticeView_, &NoticeView::actionTriggered, this, &MonitorView::noticeActionTriggered);
+
+    refreshSideColumn();
+    refreshCentre();
+    refreshGraphRow();
+    applyScale();
+}
+
+void MonitorView::setAudioNotice(const std::optional<AudioNotice>& notice)
+{
+    if (notice == notice_)
+        return;
+    notice_ = notice;
+    refreshCentre();
+}
+
+void MonitorView::setMirrorLive(bool live)
+{
+    if (live == mirrorLive_)
+        return;
+    mirrorLive_ = live;
+    if (live) {
+        column_->setGraphicsEffect(nullptr); // deletes the effect
+    } else {
+        column_->setGraphicsEffect(new GreyedOutEffect(column_));
+    }
+}
+
+void MonitorView::setTimecodeFallbackRate(TimecodeRate rate)
+{
+    timecode_->setFallbackRate(rate);
+}
+
+QSize MonitorView::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+bool MonitorView::showsTimecode() const
+{
+    return qlab_.timecodeCue().has_value();
+}
+
+void MonitorView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyScale();
+    placeOverlays();
+}
+
+void MonitorView::applyScale()
+{
+    const double scale = WindowScale::forSize(QSizeF(size()));
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    const auto px = [scale](double points) { return WindowScale::scaled(points, scale); };
+    const double capped = std::min(scale, 1.6);
+
+    columnLayout_->setContentsMargins(px(36), px(28), px(36), px(28));
+    headerRow_->setSpacing(px(48));
+    sizeCaption(*cueCaption_, 12, scale);
+    cueColumn_->setSpacing(px(10));
+    currentCue_->setScale(scale);
+    timecode_->setScale(scale);
+    spaceAbove_->changeSize(0, px(16), QSizePolicy::Minimum, QSizePolicy::Expanding);
+    spaceBelow_->changeSize(0, px(16), QSizePolicy::Minimum, QSizePolicy::Expanding);
+
+    readoutLayout_->setSpacing(px(10));
+    readout_->setNumberSize(132 * scale);
+    feedback_->setScale(scale);
+    noSignal_->setFont(Typography::font(14 * scale));
+
+    graphRow_->setFixedHeight(px(150));
+    graphRowLayout_->setSpacing(px(36));
+    levelColumn_->setSpacing(px(8));
+    spectrumColumn_->setSpacing(px(8));
+    sizeCaption(*levelCaption_, 11, scale);
+    sizeCaption(*spectrumCaption_, 11, scale);
+    spectrumOptions_->setSize(11 * scale);
+    dominant_->setSize(15 * scale);
+
+    footer_->setFont(Typography::font(capped * 14));
+    footer_->setContentsMargins(0, px(14), 0, 0);
+    columnLayout_->invalidate();
+    placeOverlays();
+}
+
+void MonitorView::placeOverlays()
+{
+    const double capped = std::min(scale_, 1.6);
+    const QSize hint = qlabStatus_->sizeHint();
+    const int trailing = WindowScale::scaled(20, capped);
+    const int x = layoutDirection() == Qt::RightToLeft ? trailing : width() - trailing - hint.width();
+    qlabStatus_->setGeometry(x, 12, hint.width(), hint.height());
+    qlabStatus_->raise();
+}
+
+void MonitorView::refreshSideColumn()
+{
+    timecode_->setVisible(showsTimecode());
+}
+
+void MonitorView::refreshCentre()
+{
+    if (notice_)
+        noticeView_->setNotice(*notice_);
+    noticeView_->setVisible(notice_.has_value());
+    readoutColumn_->setVisible(!notice_.has_value());
+    noSignal_->setVisible(!meter_.hasSignal());
+}
+
+void MonitorView::refreshGraphRow()
+{
+    graphRow_->setVisible(settings_.showModeShowsGraph());
+}
+
+} // namespace viruro

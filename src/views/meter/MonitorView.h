@@ -1,0 +1,119 @@
+#pragma once
+
+#include <optional>
+
+#include <QWidget>
+
+#include "common/Clock.h"
+#include "qlab/TimecodeRate.h"
+#include "views/meter/AudioNotice.h"
+
+class QBoxLayout;
+class QSpacerItem;
+
+namespace viruro {
+
+class AppSettings;
+class CurrentCueView;
+class DominantFrequencyLabel;
+class FeedbackWarningView;
+class LevelGraph;
+class LevelReadout;
+class MeterModel;
+class NoticeView;
+class QLabClient;
+class QLabStatusView;
+class RoleLabel;
+class SpectrumOptionsMenu;
+class SpectrumView;
+class StatisticsFooter;
+class TextLine;
+class TimecodeReadout;
+
+// The show-mode monitor of the main window: the current cue with the timecode beside it,
+// the big level with the feedback banner (or an audio-input notice in their place), the
+// level graph and spectrum, and the statistics footer, with the QLab status in the top
+// trailing corner. Everything is sized by the window scale worked out from its own size.
+// It shows the live (or mirrored) meter, never a replay.
+class MonitorView final : public QWidget {
+    Q_OBJECT
+
+public:
+    MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& qlab, QWidget* parent = nullptr,
+        const Clock& clock = AppClock::shared());
+
+    double scale() const { return scale_; }
+
+    // The notice that replaces the level readout while present.
+    void setAudioNotice(const std::optional<AudioNotice>& notice);
+    const std::optional<AudioNotice>& audioNotice() const { return notice_; }
+    // False while a crew secondary receives nothing from its primary: the column greys out.
+    void setMirrorLive(bool live);
+    bool isMirrorLive() const { return mirrorLive_; }
+    void setTimecodeFallbackRate(TimecodeRate rate);
+
+    QSize minimumSizeHint() const override;
+
+    // Whether the timecode panel stands beside the current cue.
+    bool showsTimecode() const;
+
+    LevelReadout& readout() const { return *readout_; }
+    CurrentCueView& currentCue() const { return *currentCue_; }
+    TimecodeReadout& timecode() const { return *timecode_; }
+    QLabStatusView& qlabStatus() const { return *qlabStatus_; }
+    NoticeView& noticeView() const { return *noticeView_; }
+    QWidget& graphRow() const { return *graphRow_; }
+    StatisticsFooter& footer() const { return *footer_; }
+
+signals:
+    // A link asked for the settings window (QLab settings, calibration).
+    void settingsRequested();
+    void noticeActionTriggered(viruro::AudioNotice::Action action);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyScale();
+    void placeOverlays();
+    void refreshSideColumn();
+    void refreshCentre();
+    void refreshGraphRow();
+
+    MeterModel& meter_;
+    AppSettings& settings_;
+    QLabClient& qlab_;
+    double scale_ = 0;
+    std::optional<AudioNotice> notice_;
+    bool mirrorLive_ = true;
+
+    QWidget* column_;
+    QBoxLayout* columnLayout_;
+    QBoxLayout* headerRow_;
+    QBoxLayout* cueColumn_;
+    TextLine* cueCaption_;
+    CurrentCueView* currentCue_;
+    TimecodeReadout* timecode_;
+    QSpacerItem* spaceAbove_;
+    QWidget* readoutColumn_;
+    QBoxLayout* readoutLayout_;
+    LevelReadout* readout_;
+    FeedbackWarningView* feedback_;
+    RoleLabel* noSignal_;
+    NoticeView* noticeView_;
+    QSpacerItem* spaceBelow_;
+    QWidget* graphRow_;
+    QBoxLayout* graphRowLayout_;
+    QBoxLayout* levelColumn_;
+    QBoxLayout* spectrumColumn_;
+    TextLine* levelCaption_;
+    LevelGraph* graph_;
+    TextLine* spectrumCaption_;
+    SpectrumOptionsMenu* spectrumOptions_;
+    DominantFrequencyLabel* dominant_;
+    SpectrumView* spectrum_;
+    StatisticsFooter* footer_;
+    QLabStatusView* qlabStatus_;
+};
+
+} // namespace viruro

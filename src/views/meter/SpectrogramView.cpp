@@ -1,0 +1,202 @@
+#include "views/meter/SpectrogramView.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "common/NumberText.h"
+#include "measurement/Spectrum.h"
+#include "views/common/DisplayColors.h"
+#include "views/meter/LevelText.h"
+#include "views/meter/SpectrogramImage.h"
+#include "views/common/Typography.h"
+
+namespace viruro {
+
+namespace {
+
+constexpr std::array<double, 5> gridFrequencies{63, 250, 1000, 4000, 16000};
+
+const SpectrogramImage::Palette& lightPalette()
+{
+    static const auto palette = SpectrogramImage::palette(false);
+    return palette;
+}
+
+const SpectrogramImage::Palette& darkPalette()
+{
+    static const auto palette = SpectrogramImage::palette(true);
+    return palette;
+}
+
+} // namespace
+
+SpectrogramView::SpectrogramView(MeterModel& liveMeter, QWidget* parent) : QWidget(parent), meter_(liveMeter)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMouseTracking(true);
+    meter_.watch(&MeterModel::spectrogramChanged, this, [this] { historyChanged(); });
+    meter_.watch(&MeterModel::graphDurationChanged, this, [this] { durationChanged(); });
+    durationChanged();
+}
+
+void SpectrogramView::setReplay(std::optional<ReplayContext> replay)
+{
+    if (!meter_.setReplay(std::move(replay)))
+        return;
+    historyChanged();
+    durationChanged();
+}
+
+std::optional<double> SpectrogramView::levelAt(const SpectrogramHistory& history, QPointF point, QSizeF size)
+{
+    if (!(size.width() > 0 && size.height() > 0))
+        return std::nullopt;
+    const int offset = history.capacity() - history.count();
+    const auto column = NumberText::truncatedInteger(point.x() / size.width() * history.capacity());
+    const auto row = NumberText::truncatedInteger((1 - point.y() / size.height()) * history.rows());
+    if (!column || !row)
+        return std::nullopt;
+    const auto logical = *column - offset;
+    if (logical < 0 || logical >= history.count() || *row < 0 || *row >= history.rows())
+        return std::nullopt;
+    return history.level(static_cast<int>(logical), static_cast<int>(*row));
+}
+
+QString SpectrogramView::cursorText(double frequency, std::optional<double> level, const QLocale& locale)
+{
+    QString text = QString::fromStdString(Spectrum::format(frequency));
+    if (level)
+        text += QStringLiteral(" \u00B7 ") + LevelText::oneDecimal(*level, locale) + QStringLiteral(" dB");
+    return text;
+}
+
+const QImage& SpectrogramView::image()
+{
+    if (!imageIsCurrent_) {
+        raster_.update(meter_->spectrogram(), DisplayColors::isDark(palette()) ? darkPalette() : lightPalette());
+        imageIsCurrent_ = true;
+    }
+    return raster_.image();
+}
+
+void SpectrogramView::setHover(std::optional<QPointF> point)
+{
+    if (point == hover_)
+        return;
+    hover_ = point;
+    update();
+}
+
+QSize SpectrogramView::sizeHint() const
+{
+    return QSize(200, 120);
+}
+
+void SpectrogramView::historyChanged()
+{
+    raster_.historyChanged(meter_->spectrogram());
+    imageIsCurrent_ = false;
+    update();
+}
+
+void SpectrogramView::durationChanged()
+{
+    const auto seconds = NumberText::truncatedInteger(meter_->graphDuration()).value_or(0);
+    setAccessibleName(QStringLiteral("Spectrogram of the last %1 seconds").arg(seconds));
+}
+
+void SpectrogramView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF area = rect();
+    image();
+    const double ratio = devicePixelRatioF();
+    const QImage& shown = raster_.upright((area.size() * ratio).toSize(), ratio, 3 * ratio);
+    if (!shown.isNull())
+        painter.drawImage(area.topLeft(), shown);
+    paintGrid(painter);
+    if (hover_)
+        paintCursor(painter);
+    if (meter_->spectrogram().count() == 0) {
+        painter.setFont(Typography::font(TextStyle::callout));
+        painter.setPen(DisplayColors::color(ColorRole::tertiary, palette()));
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("Waiting for audio\u2026"));
+    }
+}
+
+void SpectrogramView::paintGrid(QPainter& painter) const
+{
+    const QPalette& colors = palette();
+    const QFont labelFont = Typography::font(TextStyle::caption2);
+    const QFontMetricsF metrics(labelFont);
+    QColor labelBackground = colors.color(QPalette::Window);
+    labelBackground.setAlphaF(0.6f);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(labelFont);
+    for (double frequency : gridFrequencies) {
+        const double y = height() * (1 - SpectrogramImage::fraction(frequency));
+        painter.fillRect(QRectF(0, y, width(), 0.5), DisplayColors::color(ColorRole::primary, colors, 0.12));
+        const QString label = QString::fromStdString(Spectrum::shortLabel(frequency));
+        const QRectF box(3, y - 7, metrics.horizontalAdvance(label) + 6, metrics.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(labelBackground);
+        painter.drawRoundedRect(box, 2, 2);
+        painter.setPen(DisplayColors::color(ColorRole::secondary, colors));
+        painter.drawText(box, Qt::AlignCenter, label);
+    }
+}
+
+void SpectrogramView::paintCursor(QPainter& painter) const
+{
+    const QPalette& colors = palette();
+    const QPointF point = *hover_;
+    const QColor line = DisplayColors::color(ColorRole::primary, colors, 0.4);
+    painter.fillRect(QRectF(0, point.y(), width(), 0.5), line);
+    painter.fillRect(QRectF(point.x(), 0, 0.5, height()), line);
+
+    const double frequency = SpectrogramImage::frequency(1 - point.y() / std::max(height(), 1));
+    const auto level = levelAt(meter_->spectrogram(), point, size());
+    const QString text = cursorText(frequency, level, locale());
+    const QFont font = Typography::font(TextStyle::caption, QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const QSizeF box(metrics.horizontalAdvance(text) + 14, metrics.height() + 8);
+    const QRectF frame(QPointF(std::min(std::max(width() - 150.0, 0.0), point.x() + 8), std::max(point.y() - 28, 0.0)),
+        box);
+    QColor material = colors.color(QPalette::Window);
+    material.setAlphaF(0.92f);
+    painter.setPen(QPen(DisplayColors::color(ColorRole::quaternary, colors), 0.5));
+    painter.setBrush(material);
+    painter.drawRoundedRect(frame, 6, 6);
+    painter.setFont(font);
+    painter.setPen(DisplayColors::color(ColorRole::primary, colors));
+    painter.drawText(frame, Qt::AlignCenter, text);
+}
+
+void SpectrogramView::mouseMoveEvent(QMouseEvent* event)
+{
+    setHover(event->position());
+    QWidget::mouseMoveEvent(event);
+}
+
+void SpectrogramView::leaveEvent(QEvent* event)
+{
+    setHover(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void SpectrogramView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        historyChanged();
+    else if (event->type() == QEvent::LocaleChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+} // namespace viruro

@@ -1,0 +1,71 @@
+#include "views/recordings/RecordingRow.h"
+
+#include <QBoxLayout>
+
+#include "views/common/ByteCountText.h"
+#include "views/common/DateTimeText.h"
+#include "views/common/DurationText.h"
+#include "views/common/RoleLabel.h"
+#include "views/common/Typography.h"
+
+namespace viruro {
+
+namespace {
+
+const QString separator = QStringLiteral("\u00B7");
+
+} // namespace
+
+QStringList RecordingRow::information(const Recording& recording, bool isRecording, Date now, const QLocale& locale)
+{
+    if (isRecording)
+        return {QStringLiteral("Recording")};
+    const ShowSession& session = recording.session;
+    QStringList parts{DurationText::hoursAndMinutes(session.duration(now), locale), separator,
+        ByteCountText::file(recording.size, locale)};
+    if (!recording.hasAudio)
+        parts << separator << QStringLiteral("No audio");
+    return parts;
+}
+
+RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date now, QWidget* parent) : QWidget(parent)
+{
+    const ShowSession& session = recording.session;
+    auto* name = new RoleLabel(
+        QString::fromStdString(session.name), Typography::font(TextStyle::body, QFont::DemiBold), ColorRole::primary, this);
+    auto* start = new RoleLabel(DateTimeText::weekdayAndTime(session.start), Typography::font(TextStyle::subheadline),
+        ColorRole::secondary, this);
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    const QStringList parts = RecordingRow::information(recording, isRecording, now);
+    if (isRecording) {
+        line->addWidget(new RoleLabel(QStringLiteral("\u25C9"), Typography::font(TextStyle::caption), ColorRole::red, this));
+        line->addWidget(new RoleLabel(parts.front(), Typography::font(TextStyle::caption), ColorRole::red, this));
+    } else {
+        for (const QString& part : parts) {
+            line->addWidget(new RoleLabel(part, Typography::font(TextStyle::caption), ColorRole::tertiary, this));
+        }
+    }
+    line->addStretch();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 3, 4, 3);
+    column->setSpacing(3);
+    column->addWidget(name);
+    column->addWidget(start);
+    column->addLayout(line);
+
+    // The duration and the size spoken in words.
+    QStringList spoken{name->text(), start->text()};
+    if (isRecording) {
+        spoken << parts.front();
+    } else {
+        spoken << DurationText::spokenHoursAndMinutes(session.duration(now)) << parts[2];
+        if (!recording.hasAudio)
+            spoken << parts.back();
+    }
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
+}
+
+} // namespace viruro

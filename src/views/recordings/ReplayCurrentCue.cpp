@@ -1,0 +1,76 @@
+#include "views/recordings/ReplayCurrentCue.h"
+
+#include <QBoxLayout>
+
+#include "model/SessionPlayer.h"
+#include "views/common/PanelCaption.h"
+#include "views/common/RoleLabel.h"
+#include "views/common/Typography.h"
+
+namespace viruro {
+
+QString ReplayCurrentCue::moreRunning(qsizetype count)
+{
+    return QStringLiteral("and %1 more running").arg(count);
+}
+
+ReplayCurrentCue::ReplayCurrentCue(SessionPlayer& player, QWidget* parent) : QWidget(parent), player_(player)
+{
+    none_ = new RoleLabel(QStringLiteral("No cue running"), Typography::font(22), ColorRole::tertiary, this);
+    QFont numberFont = Typography::font(28, QFont::DemiBold);
+    numberFont.setStyleHint(QFont::Monospace);
+    number_ = new RoleLabel(QString(), numberFont, ColorRole::primary, this);
+    name_ = new RoleLabel(QString(), Typography::font(22), ColorRole::primary, this);
+    name_->setWordWrap(true);
+    name_->setMaximumHeight(QFontMetrics(name_->font()).lineSpacing() * 2);
+    more_ = new RoleLabel(QString(), Typography::font(TextStyle::callout), ColorRole::secondary, this);
+
+    auto* cue = new QHBoxLayout;
+    cue->setSpacing(10);
+    cue->addWidget(number_, 0, Qt::AlignBottom);
+    cue->addWidget(name_, 1, Qt::AlignBottom);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(PanelCaption::make(QStringLiteral("CUE"), this));
+    column->addWidget(none_);
+    column->addLayout(cue);
+    column->addWidget(more_);
+    column->addStretch();
+
+    connect(&player, &SessionPlayer::positionChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+QStringList ReplayCurrentCue::texts() const
+{
+    QStringList result{QStringLiteral("CUE")};
+    for (const RoleLabel* label : {none_, number_, name_, more_}) {
+        if (!label->isHidden())
+            result << label->text();
+    }
+    return result;
+}
+
+void ReplayCurrentCue::refresh()
+{
+    const std::vector<CueRecord> cues = player_.currentCues();
+    none_->setHidden(!cues.empty());
+    if (cues.empty()) {
+        number_->hide();
+        name_->hide();
+        more_->hide();
+    } else {
+        const CueRecord& last = cues.back();
+        number_->setText(QString::fromStdString(last.number));
+        number_->setHidden(last.number.empty());
+        name_->setText(QString::fromStdString(last.name));
+        name_->show();
+        more_->setText(moreRunning(static_cast<qsizetype>(cues.size()) - 1));
+        more_->setHidden(cues.size() < 2);
+    }
+    setAccessibleName(texts().join(QStringLiteral(", ")));
+}
+
+} // namespace viruro

@@ -1,0 +1,52 @@
+#include "views/settings/SegmentedPicker.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace viruro {
+
+SegmentedPicker::SegmentedPicker(QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    connect(group_, &QButtonGroup::idClicked, this, &SegmentedPicker::chosen);
+}
+
+void SegmentedPicker::addSegment(const QString& title, int value)
+{
+    auto* button = new QPushButton(title, this);
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    group_->addButton(button, value);
+    layout()->addWidget(button);
+}
+
+void SegmentedPicker::setSelectedValue(std::optional<int> value)
+{
+    QAbstractButton* button = value ? group_->button(*value) : nullptr;
+    if (button) {
+        button->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one button checked unless exclusivity is lifted meanwhile.
+    group_->setExclusive(false);
+    if (QAbstractButton* checked = group_->checkedButton())
+        checked->setChecked(false);
+    group_->setExclusive(true);
+}
+
+std::optional<int> SegmentedPicker::selectedValue() const
+{
+    if (!group_->checkedButton())
+        return std::nullopt;
+    return group_->checkedId();
+}
+
+QAbstractButton* SegmentedPicker::segment(int value) const
+{
+    return group_->button(value);
+}
+
+} // namespace viruro
