@@ -74,7 +74,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     connect(&model, &AppModel::isPresentingNewSessionChanged, this, &MainWindow::presentNewSession);
     connect(&model, &AppModel::presentedSummaryChanged, this, &MainWindow::presentSummary);
 
-    model.chooseSavePath = [this](const QString& proposedName) -> std::optional<QString> {
+    model.sessionController().chooseSavePath = [this](const QString& proposedName) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Session"),
             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(proposedName),
             QStringLiteral("CSV files (*.csv)"));
@@ -90,7 +90,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
 
 MainWindow::~MainWindow()
 {
-    model_.chooseSavePath = nullptr;
+    model_.sessionController().chooseSavePath = nullptr;
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -171,7 +171,8 @@ void MainWindow::presentNewSession()
         return;
     RecordingLibrary& library = model_.library();
     newSessionSheet_ = new NewSessionSheet(model_.settings(), model_.mode() != AppModel::Mode::inert,
-        [&library] { return library.availableSpace(); }, AppModel::defaultSessionName(model_.clock().now()), this);
+        [&library] { return library.availableSpace(); },
+        SessionController::defaultSessionName(model_.clock().now()), this);
     newSessionSheet_->setWindowModality(Qt::WindowModal);
     newSessionSheet_->setAttribute(Qt::WA_DeleteOnClose);
     connect(newSessionSheet_, &NewSessionSheet::startRequested, this,

@@ -10,21 +10,20 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include "audio/AudioBackend.h"
 #include "audio/AudioInput.h"
 #include "common/Clock.h"
 #include "common/Date.h"
-#include "measurement/CalibrationCollector.h"
 #include "measurement/CalibrationResult.h"
-#include "measurement/FrequencyWeighting.h"
 #include "measurement/MeasurementInterval.h"
-#include "measurement/MicrophoneCorrection.h"
 #include "model/AppSettings.h"
 #include "model/AppUpdater.h"
+#include "model/CalibrationController.h"
 #include "model/DemoSimulator.h"
+#include "model/IntervalRouter.h"
 #include "model/MeterModel.h"
+#include "model/SessionController.h"
 #include "model/SessionStore.h"
 #include "model/ShowSession.h"
 #include "qlab/QLabClient.h"
@@ -34,9 +33,8 @@
 namespace viruro {
 
 class RecordingLibrary;
-class SessionRecorder;
+class SettingsApplication;
 class SettingsFile;
-class SettingsGroupApplier;
 
 // What the root model is built on besides its settings. The defaults are the real machine:
 // the application clock, the sound server, the user's "Sessions" folder and settings file.
@@ -58,11 +56,12 @@ struct AppModelEnvironment {
     std::chrono::milliseconds calibrationStep{100};
 };
 
-// The root of the program: one per process, living until it ends. It owns every component,
-// wires their callbacks to itself, keeps each group of settings applied, routes every
-// measurement interval, and carries the session, recording, export and calibration actions
-// that windows and menu commands call. Views read its state and its components directly.
-// Main thread only.
+// The root of the program: one per process, living until it ends. It owns every component
+// and wires them together: the settings application keeps each group of settings applied,
+// the interval router hands every measurement interval on, and the session and calibration
+// controllers carry the actions that windows and menu commands call (the root forwards
+// them under their usual names). It keeps the window-level state and derives the display
+// state. Views read its state and its components directly. Main thread only.
 //
 // The crew link, the Dante monitor and the microphone monitor are not part of it yet: until
 // they are, every station is standalone, so the display properties read this station's own
@@ -84,12 +83,6 @@ class AppModel final : public QObject, private DemoSimulator::Target {
 public:
     enum class Mode { live, demo, inert };
     Q_ENUM(Mode)
-
-    // The texts the actions leave in errorMessage and recordingWarning; a session document
-    // that could not be saved leaves SessionStore::archiveFailureMessage.
-    static const QString folderFailureMessage;
-    static const QString exportFailureMessage;
-    static const QString partialRecordingMessage;
 
     // Inert under a test host (the environment holds "XCTestConfigurationFilePath"), else
     // demo when one argument is exactly "-demo", else live.
@@ -120,6 +113,9 @@ public:
     const Clock& clock() const { return clock_; }
     // The demo simulator: present in demo mode once started.
     DemoSimulator* simulator() const { return simulator_.get(); }
+    SessionController& sessionController() const { return *sessionController_; }
+    CalibrationController& calibrationController() const { return *calibrationController_; }
+    IntervalRouter& intervalRouter() const { return *intervalRouter_; }
 
     // Window-level state.
     bool isPresentingNewSession() const { return isPresentingNewSession_; }
@@ -130,7 +126,7 @@ public:
     void setErrorMessage(const OptionalString& value);
     const OptionalString& selectedRecordingName() const { return selectedRecordingName_; }
     void setSelectedRecordingName(const OptionalString& value);
-    const OptionalString& recordingWarning() const { return recordingWarning_; }
+    const OptionalString& recordingWarning() const { return sessionController_->recordingWarning(); }
 
     // Derived display state.
     bool isSecondary() const { return false; }
@@ -145,54 +141,42 @@ public:
     std::optional<QString> currentCueLabel() const;
     // Sessions are recorded: not inert, and the setting is on.
     bool recordsSessions() const;
-    bool isSessionActive() const;
+    bool isSessionActive() const { return sessionController_->isSessionActive(); }
     // A session runs or has ended during this run.
-    bool canExport() const;
+    bool canExport() const { return sessionController_->canExport(); }
 
-    // One local interval, dated by the caller. Goes to the meter, the session store and a
-    // running calibration, in that order.
-    void ingest(const MeasurementInterval& interval, Date date) override;
+    // One local interval, dated by the caller; see IntervalRouter.
+    void ingest(const MeasurementInterval& interval, Date date) override { intervalRouter_->ingest(interval, date); }
 
-    // Settings application. Live mode only, and not on a crew secondary: starts the audio
-    // input on the stored device and channel on the next main-loop turn.
+    // Live mode only, and not on a crew secondary: starts the audio input on the stored
+    // device and channel on the next main-loop turn.
     void restartAudio();
 
-    // Session actions.
+    // Session actions; see SessionController.
     void requestNewSession();
-    // "Show – " and the date in the user's short format.
-    static QString defaultSessionName(Date date);
-    // Does nothing while a session is active or on a crew secondary.
-    void startSession(const QString& name);
+    void startSession(const QString& name) { sessionController_->startSession(name); }
     // Ends the active session and presents its summary.
     void endSession();
-    // Ends the active session, finishing its recording first; nothing when none is active.
-    std::optional<ShowSession> finishSession();
-    // Demo audio for the running session's recording.
-    void recordDemoAudio(std::span<const float> samples, double sampleRate, const MeasurementInterval& interval) override;
+    std::optional<ShowSession> finishSession() { return sessionController_->finishSession(); }
+    void recordDemoAudio(
+        std::span<const float> samples, double sampleRate, const MeasurementInterval& interval) override
+    {
+        sessionController_->recordDemoAudio(samples, sampleRate, interval);
+    }
     void selectRecording(const ShowSession& session);
+    void exportSession() { sessionController_->exportSession(); }
+    void exportCSV(const ShowSession& session, bool levels) { sessionController_->exportCSV(session, levels); }
 
-    // Export. The window that shows the model answers where to save: given the proposed
-    // file name, a path, or nothing when the user cancelled. Without an answer nothing is
-    // exported.
-    std::function<std::optional<QString>(const QString& proposedName)> chooseSavePath;
-    // The cues of the running session (with its running cues) or of the last one.
-    void exportSession();
-    // The session's level log (`levels`) or its cues.
-    void exportCSV(const ShowSession& session, bool levels);
-
-    // Calibration. Collects the calibrator's level for `duration` seconds in steps, telling
-    // `progress` the fraction done (0…1) after each, then hands the verdict to `completion`.
-    // A measurement started while another runs ends the other with what it collected.
-    using CalibrationProgress = std::function<void(double)>;
-    using CalibrationCompletion = std::function<void(const CalibrationResult&)>;
-    void measureCalibration(double duration, CalibrationProgress progress, CalibrationCompletion completion);
-    // Ends the running measurement now; its completion gets the verdict on what was collected.
-    void cancelCalibration();
-    bool isMeasuringCalibration() const { return calibration_ != nullptr; }
-    // Suspends the meter's feedback detection while the calibration assistant is open.
-    void setCalibrating(bool calibrating);
-    // Stores a measured offset with today's date and restarts the statistics.
-    void applyCalibration(double offset);
+    // Calibration actions; see CalibrationController.
+    void measureCalibration(
+        double duration, CalibrationController::Progress progress, CalibrationController::Completion completion)
+    {
+        calibrationController_->measure(duration, std::move(progress), std::move(completion));
+    }
+    void cancelCalibration() { calibrationController_->cancel(); }
+    bool isMeasuringCalibration() const { return calibrationController_->isMeasuring(); }
+    void setCalibrating(bool calibrating) { calibrationController_->setCalibrating(calibrating); }
+    void applyCalibration(double offset) { calibrationController_->apply(offset); }
 
 signals:
     void isPresentingNewSessionChanged();
@@ -207,29 +191,18 @@ signals:
     void displayStateChanged();
 
 private:
-    struct Calibration;
-
     void showDemoQLab(const QString& workspace, const std::vector<QLabCue>& cues) override;
 
     void wireComponents();
+    void wireControllers();
     void watchDerivedState();
-    SettingsGroupApplier& observe(std::function<void()> apply);
-    void applyMeasurementSettings();
-    void applyDisplaySettings();
-    void applyQLabSettings();
-    void applyInputSettings();
-    std::optional<QString> startRecording(Date start);
-    void setRecordingWarning(const OptionalString& value);
-    void saveStartedSession();
-    void calibrationStep();
-    void finishCalibration();
 
     const Mode mode_;
     const Clock& clock_;
     const QString libraryFolder_;
     const std::chrono::milliseconds demoTickInterval_;
-    const std::chrono::milliseconds calibrationStep_;
 
+    // The components, then what works on them: destroyed in the opposite order.
     std::unique_ptr<AudioInput> audio_;
     std::unique_ptr<MeterModel> meter_;
     std::unique_ptr<QLabClient> qlab_;
@@ -237,21 +210,17 @@ private:
     std::unique_ptr<RecordingLibrary> library_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<AppUpdater> updater_;
+    std::unique_ptr<SettingsApplication> settingsApplication_;
+    std::unique_ptr<SessionController> sessionController_;
+    std::unique_ptr<CalibrationController> calibrationController_;
+    std::unique_ptr<IntervalRouter> intervalRouter_;
+    std::unique_ptr<DemoSimulator> simulator_;
 
     bool isPresentingNewSession_ = false;
     OptionalShowSession presentedSummary_;
     OptionalString errorMessage_;
     OptionalString selectedRecordingName_;
-    OptionalString recordingWarning_;
-
-    std::shared_ptr<SessionRecorder> recorder_;
-    std::unique_ptr<Calibration> calibration_;
-    std::unique_ptr<DemoSimulator> simulator_;
     bool hasStarted_ = false;
-    std::optional<FrequencyWeighting> appliedWeighting_;
-    std::optional<MicrophoneCorrection> appliedCorrection_;
-    bool wasActive_ = false;
-    bool couldExport_ = false;
 };
 
 } // namespace viruro

@@ -88,7 +88,7 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
     EXPECT_NEAR(*player.meter().statistics().leq(), *session.averageLeq(), 0.05);
     EXPECT_EQ(player.meter().markers().back().label, "5");
 
-    model->chooseSavePath = [&](const QString& name) { return std::optional(library.filePath(name)); };
+    model->sessionController().chooseSavePath = [&](const QString& name) { return std::optional(library.filePath(name)); };
     model->exportCSV(session, true);
     model->exportCSV(session, false);
     EXPECT_TRUE(QFile::exists(library.filePath("Demo Night \u2013 Levels.csv")));
@@ -102,7 +102,7 @@ TEST_F(DemoSession, WritesThatFailAreReportedWhenTheSessionEnds)
     ASSERT_TRUE(QDir().mkpath(startedFolder() + "/audio.aac")) << "the audio file cannot be opened";
     run(1);
     model->endSession();
-    EXPECT_EQ(model->recordingWarning(), AppModel::partialRecordingMessage);
+    EXPECT_EQ(model->recordingWarning(), SessionController::partialRecordingMessage);
 
     clock.advance(Seconds(2));
     model->startSession("Document lost");

@@ -1,15 +1,16 @@
-#include <cmath>
-#include <functional>
+#include <algorithm>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
-#include "measurement/SPLMath.h"
-#include "measurement/SPLProcessor.h"
-#include "measurement/SignalGenerator.h"
-#include "model/SessionArchive.h"
-#include "support/EventLoopWait.h"
+#include "measurement/MeasurementPipeline.h"
+#include "model/RecordingFrames.h"
+#include "model/RecordingLibrary.h"
+#include "model/SessionController.h"
 #include "support/SyntheticIntervals.h"
 #include "AppModelFixture.h"
 
@@ -39,7 +40,7 @@ TEST_F(AppModelActions, OneSessionAtATimeWithTheDefaultNameForABlankOne)
     model->startSession(" \t\n");
     ASSERT_TRUE(model->sessions().activeSession());
     const ShowSession first = *model->sessions().activeSession();
-    EXPECT_EQ(QString::fromStdString(first.name), AppModel::defaultSessionName(clock.now()));
+    EXPECT_EQ(QString::fromStdString(first.name), SessionController::defaultSessionName(clock.now()));
     EXPECT_TRUE(QString::fromStdString(first.name).startsWith(QStringLiteral("Show \u2013 ")));
     EXPECT_FALSE(first.recordingFolderName) << "an inert model records nothing";
     EXPECT_TRUE(model->isSessionActive());
@@ -83,7 +84,7 @@ TEST_F(AppModelActions, AFolderThatCannotBeMadeStillLogsTheSession)
     environment.libraryFolder = blocker.fileName();
     make(Mode::demo, [](AppSettings&) {}, std::move(environment));
     model->startSession("Show");
-    EXPECT_EQ(model->errorMessage(), AppModel::folderFailureMessage);
+    EXPECT_EQ(model->errorMessage(), SessionController::folderFailureMessage);
     ASSERT_TRUE(model->isSessionActive());
     EXPECT_FALSE(model->sessions().activeSession()->recordingFolderName);
 }
@@ -98,7 +99,7 @@ TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
 
     std::vector<QString> proposed;
     std::optional<QString> answer;
-    model->chooseSavePath = [&](const QString& name) {
+    model->sessionController().chooseSavePath = [&](const QString& name) {
         proposed.push_back(name);
         return answer;
     };
@@ -116,81 +117,78 @@ TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
     answer = library.filePath("missing/levels.csv");
     model->exportCSV(*model->sessions().sessionForExport(), true);
     EXPECT_EQ(proposed.back(), QStringLiteral("Gala \u2013 Levels.csv"));
-    EXPECT_EQ(model->errorMessage(), AppModel::exportFailureMessage);
+    EXPECT_EQ(model->errorMessage(), SessionController::exportFailureMessage);
 }
 
-// Intervals of a 1 kHz sine at the given amplitudes, measured as the live input would.
-std::vector<MeasurementInterval> toneIntervals(const std::vector<double>& amplitudes)
-{
-    SignalGenerator generator(48000, 1);
-    SPLProcessor processor(48000, FrequencyWeighting::a, TimeWeighting::fast, 120);
-    std::vector<MeasurementInterval> intervals;
-    for (double amplitude : amplitudes) {
-        processor.process(generator.sine(1000, amplitude, 0.1));
-        intervals.push_back(processor.takeInterval());
+// A session controller on its own over real components, in a library folder of its own.
+struct SessionControllerAlone : ::testing::Test {
+    QTemporaryDir folder;
+    ManualClock clock{t0};
+    MeterModel meter{clock};
+    SessionStore sessions{clock, folder.path()};
+    std::shared_ptr<MeasurementPipeline> pipeline = std::make_shared<MeasurementPipeline>(clock);
+    RecordingLibrary library{folder.path()};
+    std::unique_ptr<SessionController> controller
+        = std::make_unique<SessionController>(sessions, meter, pipeline, library, clock, folder.path());
+
+    QString recordingFolder() const
+    {
+        const auto& name = sessions.activeSession()->recordingFolderName;
+        return name ? folder.filePath(QString::fromStdString(*name)) : QString();
     }
-    return intervals;
+};
+
+TEST_F(SessionControllerAlone, RecordsOnlyWhenAskedAndCompletesTheRecordingWhenItGoes)
+{
+    controller->startSession("Unasked");
+    EXPECT_TRUE(recordingFolder().isEmpty()) << "nobody said sessions are recorded";
+    ASSERT_TRUE(controller->finishSession());
+
+    controller->recordsSessions = [] { return true; };
+    clock.advance(Seconds(5));
+    controller->startSession("Recorded");
+    const QString recording = recordingFolder();
+    ASSERT_FALSE(recording.isEmpty());
+    EXPECT_TRUE(QFile::exists(recording + "/session.json"));
+    const std::vector<float> block(4800, 0.1f);
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(Seconds(0.1));
+        controller->recordDemoAudio(block, 48000, interval(70));
+    }
+
+    controller.reset(); // the program ends with the session still running
+    EXPECT_EQ(RecordingFrames(recording + "/measurements.viruro").count(), 3u);
+    EXPECT_GT(QFileInfo(recording + "/audio.aac").size(), 0);
 }
 
-TEST_F(AppModelActions, CalibrationJudgesTheCalibratorOverTheMeasuringTime)
+TEST_F(SessionControllerAlone, TellsOfChangesAndOfAFailureInOneSentence)
 {
-    make(Mode::inert);
-    model->start();
-    const auto measure = [&](const std::vector<MeasurementInterval>& intervals, std::vector<double>* progress) {
-        std::optional<CalibrationResult> result;
-        model->measureCalibration(
-            4, [&](double fraction) { if (progress) progress->push_back(fraction); },
-            [&](const CalibrationResult& r) { result = r; });
-        for (std::size_t i = 0; i < 45 && !result; ++i) {
-            clock.advance(Seconds(0.1));
-            if (i < intervals.size())
-                model->ingest(intervals[i], clock.now());
-            runEventLoop(std::chrono::milliseconds(3));
-        }
-        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, std::chrono::seconds(2)));
-        return result.value_or(CalibrationResult::noSignal());
-    };
+    bool secondary = true;
+    controller->isSecondary = [&] { return secondary; };
+    QSignalSpy active(controller.get(), &SessionController::isSessionActiveChanged);
+    std::vector<bool> exportable;
+    QObject::connect(controller.get(), &SessionController::canExportChanged, controller.get(),
+        [&] { exportable.push_back(controller->canExport()); });
+    QSignalSpy failures(controller.get(), &SessionController::failed);
 
-    std::vector<double> progress;
-    const CalibrationResult steady = measure(toneIntervals(std::vector<double>(45, 0.1)), &progress);
-    ASSERT_EQ(steady.kind, CalibrationResult::Kind::success);
-    EXPECT_NEAR(steady.offset, 94 - 10 * std::log10(0.005), 0.05);
-    ASSERT_FALSE(progress.empty());
-    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    EXPECT_EQ(progress.back(), 1.0);
-    EXPECT_FALSE(model->isMeasuringCalibration());
+    EXPECT_FALSE(controller->canStartSession());
+    controller->startSession("Mirrored");
+    EXPECT_FALSE(controller->isSessionActive()) << "a secondary starts no session of its own";
 
-    std::vector<double> wavering;
-    for (int i = 0; i < 45; ++i)
-        wavering.push_back(i % 2 ? 0.1 : 0.2);
-    EXPECT_EQ(measure(toneIntervals(wavering), nullptr).kind, CalibrationResult::Kind::unstable);
-    EXPECT_EQ(measure(toneIntervals(std::vector<double>(45, 1.5)), nullptr).kind, CalibrationResult::Kind::overload);
-    EXPECT_EQ(measure({}, nullptr).kind, CalibrationResult::Kind::noSignal);
-
-    std::optional<CalibrationResult> cancelled;
-    model->measureCalibration(4, {}, [&](const CalibrationResult& r) { cancelled = r; });
-    model->cancelCalibration();
-    EXPECT_EQ(cancelled, CalibrationResult::noSignal()) << "a cancelled measurement ends at once";
-}
-
-TEST_F(AppModelActions, ApplyingACalibrationStoresItAndRestartsTheStatistics)
-{
-    make(Mode::inert);
-    model->start();
-    model->ingest(interval(80), clock.now());
+    secondary = false;
+    controller->startSession("First");
+    controller->finishSession();
     clock.advance(Seconds(1));
-    model->ingest(interval(80), clock.now());
-    ASSERT_GT(model->meter().statistics().sampleCount, 0);
+    controller->startSession("Second");
+    EXPECT_EQ(active.count(), 3);
+    ASSERT_FALSE(exportable.empty());
+    EXPECT_TRUE(exportable.back());
+    EXPECT_EQ(std::adjacent_find(exportable.begin(), exportable.end()), exportable.end()) << "only changes are told";
 
-    model->setCalibrating(true);
-    EXPECT_TRUE(model->meter().suspendsFeedbackDetection());
-    model->applyCalibration(117.25);
-    EXPECT_EQ(settings->calibrationOffset(), 117.25);
-    EXPECT_EQ(settings->calibrationDate(), clock.now());
-    EXPECT_TRUE(model->displayIsCalibrated());
-    EXPECT_EQ(model->meter().statistics().sampleCount, 0);
-    model->setCalibrating(false);
-    EXPECT_FALSE(model->meter().suspendsFeedbackDetection());
+    controller->chooseSavePath = [&](const QString&) { return std::optional(folder.filePath("missing/cues.csv")); };
+    controller->exportSession();
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(failures.front().front().toString(), SessionController::exportFailureMessage);
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "model/IntervalRouter.h"
+
+#include "model/CalibrationController.h"
+#include "model/MeterModel.h"
+#include "model/SessionStore.h"
+
+namespace viruro {
+
+IntervalRouter::IntervalRouter(MeterModel& meter, SessionStore& sessions, CalibrationController& calibration)
+    : meter_(meter), sessions_(sessions), calibration_(calibration)
+{
+}
+
+void IntervalRouter::ingest(const MeasurementInterval& interval, Date date)
+{
+    if (isSecondary && isSecondary())
+        return;
+    meter_.ingest(interval, date);
+    sessions_.ingest(interval, date);
+    calibration_.add(interval);
+}
+
+} // namespace viruro
