@@ -1,0 +1,7 @@
+#include "crew/CrewLog.h"
+
+namespace viruro {
+
+Q_LOGGING_CATEGORY(crewLog, "Viruro.Crew")
+
+} // namespace viruro

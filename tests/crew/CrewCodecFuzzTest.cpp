@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "crew/CrewFrameReader.h"
+#include "crew/CrewFraming.h"
+#include "SyntheticIntervals.h"
+#include "TestDates.h"
+
+using namespace viruro;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A heap copy of exactly the given bytes, so the address sanitizer catches any read past them.
+class ExactBuffer {
+public:
+    explicit ExactBuffer(std::span<const std::uint8_t> bytes)
+        : data_(new std::uint8_t[bytes.empty() ? 1 : bytes.size()])
+        , size_(bytes.size())
+    {
+        std::copy(bytes.begin(), bytes.end(), data_.get());
+    }
+    std::span<const std::uint8_t> view() const { return {data_.get(), size_}; }
+    std::string_view text() const { return {reinterpret_cast<const char*>(data_.get()), size_}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_;
+};
+
+std::vector<CrewMessage> sampleMessages()
+{
+    ChatMessage chat = ChatMessage::make("FOH", "Mic dead: Lead/1", test::t0, true, QuickAlert::micDead, "12");
+    chat.acknowledgedBy = {"Monitors"};
+    MeasurementInterval interval = test::interval(85);
+    interval.spectrum = test::flatSpectrum(60, 1000);
+    return {
+        {CrewMessage::Hello{"FOH", CrewRole::primary}},
+        {CrewMessage::Interval{CrewFraming::encode(interval)}},
+        {CrewMessage::Chat{chat}},
+        {CrewMessage::Acknowledge{chat.id, "Monitors"}},
+        {CrewMessage::History{{chat, chat}}},
+        {CrewMessage::Roster{{"FOH", "Monitors"}}},
+    };
+}
+
+// Whatever a station accepts it must be able to relay, and read back again.
+void checkDecodes(std::string_view json)
+{
+    ExactBuffer exact({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+    std::optional<CrewMessage> decoded;
+    try {
+        decoded = CrewFraming::decode(exact.text());
+    } catch (const JsonDecodingError&) {
+        return;
+    }
+    const CrewMessage& message = *decoded;
+    if (const auto* interval = std::get_if<CrewMessage::Interval>(&message.payload))
+        CrewFraming::decodeInterval(ExactBuffer(interval->frame).view());
+    std::string relayed = CrewFraming::frame(message);
+    ASSERT_NO_THROW(CrewFraming::decode(std::string_view(relayed).substr(CrewFraming::headerSize))) << json;
+}
+
+} // namespace
+
+TEST(CrewCodecFuzz, MutatedMessagesDecodeWholeOrFail)
+{
+    // Mostly the bytes that steer a JSON reader, so the mutations reach deep paths.
+    static constexpr char steering[] = {'{', '}', '[', ']', '"', ':', ',', '\\', '/', '=', 'n', 't', '0', '-', 'e',
+        '.', ' ', '\x00', '\xC3', '\xFF'};
+    std::mt19937 random(17);
+    for (const CrewMessage& message : sampleMessages()) {
+        std::string json = message.encoded();
+        for (std::size_t size = 0; size <= json.size(); size += 1 + size / 64)
+            checkDecodes(std::string_view(json).substr(0, size));
+        std::uniform_int_distribution<std::size_t> position(0, json.size() - 1);
+        std::uniform_int_distribution<std::size_t> pick(0, std::size(steering) - 1);
+        for (int round = 0; round < 3000; ++round) {
+            std::string mutated = json;
+            for (int edits = 1 + round % 3; edits > 0; --edits) {
+                if (mutated.empty())
+                    break;
+                std::size_t at = position(random) % mutated.size();
+                switch (round % 4) {
+                case 0:
+                    mutated[at] = static_cast<char>(mutated[at] ^ (1 << (round % 8)));
+                    break;
+                case 1:
+                    mutated[at] = steering[pick(random)];
+                    break;
+                case 2:
+                    mutated.insert(at, 1, steering[pick(random)]);
+                    break;
+                default:
+                    mutated.erase(at, 1);
+                    break;
+                }
+            }
+            checkDecodes(mutated);
+        }
+    }
+}
+
+TEST(CrewCodecFuzz, FrameReaderTakesAnyStreamInAnyPieces)
+{
+    std::mt19937 random(4);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<std::size_t> pieceSize(1, 40);
+
+    // Random streams: small announced lengths often, so frames complete.
+    for (int round = 0; round < 3000; ++round) {
+        Bytes stream(std::uniform_int_distribution<std::size_t>(0, 200)(random));
+        for (std::size_t i = 0; i < stream.size(); ++i)
+            stream[i] = static_cast<std::uint8_t>(i % 4 < 2 && round % 2 == 0 ? 0 : anyByte(random));
+        CrewFrameReader reader;
+        bool ended = false;
+        for (std::size_t offset = 0; offset < stream.size();) {
+            std::size_t size = std::min(pieceSize(random), stream.size() - offset);
+            ExactBuffer piece(std::span<const std::uint8_t>(stream).subspan(offset, size));
+            offset += size;
+            std::span<const std::uint8_t> input = piece.view();
+            while (!input.empty()) {
+                std::size_t before = input.size();
+                auto result = reader.read(input);
+                ASSERT_LT(input.size(), before);
+                if (result == CrewFrameReader::Result::tooLong)
+                    ended = true;
+                else
+                    ASSERT_FALSE(ended);
+                if (result == CrewFrameReader::Result::frame) {
+                    ASSERT_LE(reader.frame().size(), CrewFraming::maximumLength);
+                    checkDecodes(reader.frame());
+                }
+            }
+        }
+    }
+
+    // Valid frames cut at random come back whole and in order.
+    std::string stream;
+    std::vector<std::string> expected;
+    for (const CrewMessage& message : sampleMessages()) {
+        stream += CrewFraming::frame(message) + std::string(4, '\0');
+        expected.push_back(message.encoded());
+    }
+    for (int round = 0; round < 200; ++round) {
+        CrewFrameReader reader;
+        std::vector<std::string> frames;
+        for (std::size_t offset = 0; offset < stream.size();) {
+            std::size_t size = std::min(pieceSize(random) * (1 + round % 20), stream.size() - offset);
+            ExactBuffer piece({reinterpret_cast<const std::uint8_t*>(stream.data()) + offset, size});
+            offset += size;
+            std::span<const std::uint8_t> input = piece.view();
+            while (!input.empty())
+                if (reader.read(input) == CrewFrameReader::Result::frame)
+                    frames.emplace_back(reader.frame());
+        }
+        ASSERT_EQ(frames, expected);
+    }
+}
