@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <exception>
 #include <string>
 
 #include <pulse/context.h>
@@ -10,8 +11,9 @@
 #include <pulse/introspect.h>
 #include <pulse/sample.h>
 
-#include "platform/MainThread.h"
+#include "audio/AudioLog.h"
 #include "audio/PulseContext.h"
+#include "platform/MainThread.h"
 
 namespace viruro {
 
@@ -53,23 +55,40 @@ Source sourceOf(const pa_source_info& info)
 struct SourceQuery {
     PulseContext* pulse;
     std::vector<Source> sources;
+    bool failed = false;
 };
 
-void collectSource(pa_context*, const pa_source_info* info, int eol, void* userdata)
+void logLostAnswer(const char* what) noexcept
+{
+    try {
+        qCCritical(audioLog) << "The sound server's list of sources couldn't be read:" << what;
+    } catch (...) {
+    }
+}
+
+void collectSource(pa_context*, const pa_source_info* info, int eol, void* userdata) noexcept
 {
     auto* query = static_cast<SourceQuery*>(userdata);
-    if (eol == 0 && info != nullptr)
-        query->sources.push_back(sourceOf(*info));
+    try {
+        if (eol == 0 && info != nullptr)
+            query->sources.push_back(sourceOf(*info));
+    } catch (const std::exception& error) {
+        query->failed = true;
+        logLostAnswer(error.what());
+    }
     query->pulse->signal();
 }
 
-// Every source, in the server's order; empty when no server answers.
+// Every source, in the server's order; empty when no server answers (in time). A list cut
+// short is no list: sources missing from it would look unplugged.
 std::vector<Source> listSources(PulseContext& pulse)
 {
     PulseContext::Lock lock(pulse);
     SourceQuery query{&pulse, {}};
-    if (pa_context* context = pulse.connectedContext())
-        pulse.await(pa_context_get_source_info_list(context, collectSource, &query));
+    pa_context* context = pulse.connectedContext();
+    if (context == nullptr || !pulse.await(pa_context_get_source_info_list(context, collectSource, &query))
+        || query.failed)
+        return {};
     return query.sources;
 }
 
@@ -77,9 +96,10 @@ std::optional<Source> sourceNamed(PulseContext& pulse, const std::string& name)
 {
     PulseContext::Lock lock(pulse);
     SourceQuery query{&pulse, {}};
-    if (pa_context* context = pulse.connectedContext())
-        pulse.await(pa_context_get_source_info_by_name(context, name.c_str(), collectSource, &query));
-    if (query.sources.empty())
+    pa_context* context = pulse.connectedContext();
+    if (context == nullptr
+        || !pulse.await(pa_context_get_source_info_by_name(context, name.c_str(), collectSource, &query))
+        || query.failed || query.sources.empty())
         return std::nullopt;
     return query.sources.front();
 }
@@ -91,18 +111,23 @@ std::optional<std::string> defaultSourceName(PulseContext& pulse)
         std::optional<std::string> name;
     } query{&pulse, {}};
     PulseContext::Lock lock(pulse);
-    if (pa_context* context = pulse.connectedContext()) {
-        pulse.await(pa_context_get_server_info(
-            context,
-            [](pa_context*, const pa_server_info* info, void* userdata) {
-                auto* query = static_cast<ServerQuery*>(userdata);
+    pa_context* context = pulse.connectedContext();
+    if (context == nullptr)
+        return std::nullopt;
+    const bool answered = pulse.await(pa_context_get_server_info(
+        context,
+        [](pa_context*, const pa_server_info* info, void* userdata) noexcept {
+            auto* query = static_cast<ServerQuery*>(userdata);
+            try {
                 if (info != nullptr && info->default_source_name != nullptr)
                     query->name = info->default_source_name;
-                query->pulse->signal();
-            },
-            &query));
-    }
-    return query.name;
+            } catch (const std::exception& error) {
+                logLostAnswer(error.what());
+            }
+            query->pulse->signal();
+        },
+        &query));
+    return answered ? query.name : std::nullopt;
 }
 
 } // namespace
@@ -116,15 +141,21 @@ AudioDeviceCatalog::AudioDeviceCatalog(std::shared_ptr<PulseContext> pulse)
         auto listeners = weakListeners.lock();
         if (!listeners || listeners->pending.exchange(true))
             return;
-        MainThread::post([weakListeners] {
-            auto listeners = weakListeners.lock();
-            if (!listeners)
-                return;
+        try {
+            MainThread::post([weakListeners] {
+                auto listeners = weakListeners.lock();
+                if (!listeners)
+                    return;
+                listeners->pending = false;
+                const auto handlers = listeners->handlers;
+                for (const auto& handler : handlers)
+                    handler();
+            });
+        } catch (...) {
+            // The next notice tries again.
             listeners->pending = false;
-            const auto handlers = listeners->handlers;
-            for (const auto& handler : handlers)
-                handler();
-        });
+            throw;
+        }
     });
 }
 

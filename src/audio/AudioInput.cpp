@@ -159,7 +159,15 @@ void AudioInput::restart()
         if (auto box = mailbox.lock())
             box->post(interval);
     };
-    if (auto error = engine->installTap(bufferFrames, MeasurementPipeline::makeTapProvider(pipeline_, channel, delivery))) {
+    // Audio the engine lost is logged on the main thread; the pipeline tells the recorder.
+    CaptureTap tap = [measure = MeasurementPipeline::makeTapProvider(pipeline_, channel, delivery), mailbox,
+                         rate = format.sampleRate](const CapturedBuffer& buffer) {
+        if (buffer.framesLostBefore > 0)
+            if (auto box = mailbox.lock())
+                box->postLostAudio(double(buffer.framesLostBefore) / rate);
+        measure(buffer);
+    };
+    if (auto error = engine->installTap(bufferFrames, std::move(tap))) {
         qCCritical(audioLog).noquote() << "installAudioTap failed:" << QString::fromStdString(*error);
         setStatus(Status::failed);
         return;

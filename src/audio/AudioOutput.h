@@ -9,7 +9,9 @@
 namespace viruro {
 
 // Gives the next mono samples to play: fills the front of `out` and returns how many it
-// gave, fewer than asked only at the end. Called on the output's own thread.
+// gave, fewer than asked only at the end. Called on a thread of the output's own, up to
+// about a second ahead of what is heard (start() itself may take the first samples), never
+// after stop() returns. An exception ends the audio there, as its end would.
 using PlaybackSource = std::function<std::size_t(std::span<float> out)>;
 
 // Where a replay's audio is played. All members run on the main thread.

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 
 #include "audio/AudioLog.h"
+#include "common/NumberText.h"
 
 namespace viruro {
 
@@ -34,9 +35,22 @@ bool IntervalMailbox::post(const MeasurementInterval& interval)
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
+    wake();
+    return true;
+}
+
+void IntervalMailbox::postLostAudio(double seconds)
+{
+    if (!(seconds > 0))
+        return;
+    lostSeconds_.fetch_add(seconds, std::memory_order_relaxed);
+    wake();
+}
+
+void IntervalMailbox::wake()
+{
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(eventFd_, &one, sizeof one);
-    return true;
 }
 
 void IntervalMailbox::deliver()
@@ -45,6 +59,9 @@ void IntervalMailbox::deliver()
     [[maybe_unused]] const ssize_t read = ::read(eventFd_, &count, sizeof count);
     if (const std::uint64_t dropped = dropped_.exchange(0, std::memory_order_relaxed); dropped > 0)
         qCWarning(audioLog) << "Dropped" << dropped << "measurement intervals while the main thread was busy";
+    if (const double lost = lostSeconds_.exchange(0, std::memory_order_relaxed); lost > 0)
+        qCWarning(audioLog).noquote() << QStringLiteral("Audio input fell behind: %1 s of audio were lost")
+                                             .arg(QString::fromStdString(NumberText::fixed(lost, 3)));
     MeasurementInterval interval;
     while (ring_.read(&interval, 1) == 1) {
         if (receiver_)

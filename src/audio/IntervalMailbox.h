@@ -28,8 +28,12 @@ public:
     // From the one capture thread. False when the main thread has fallen so far behind that
     // the ring is full; the interval is then dropped.
     bool post(const MeasurementInterval& interval);
+    // From the capture thread: the input lost `seconds` of audio (its buffers overran). The
+    // main thread logs it.
+    void postLostAudio(double seconds);
 
 private:
+    void wake();
     void deliver();
 
     std::function<void(const MeasurementInterval&)> receiver_;
@@ -37,6 +41,7 @@ private:
     int eventFd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<double> lostSeconds_{0};
 };
 
 } // namespace viruro

@@ -5,7 +5,10 @@
 
 namespace viruro {
 
-PulseAudioBackend::PulseAudioBackend() : pulse_(std::make_shared<PulseContext>()), catalog_(pulse_) {}
+PulseAudioBackend::PulseAudioBackend(std::chrono::milliseconds answerTimeout)
+    : pulse_(std::make_shared<PulseContext>(answerTimeout)), catalog_(pulse_)
+{
+}
 
 PulseAudioBackend::~PulseAudioBackend() = default;
 

@@ -1,19 +1,20 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "audio/AudioBackend.h"
 #include "audio/AudioDeviceCatalog.h"
+#include "audio/PulseContext.h"
 
 namespace viruro {
-
-class PulseContext;
 
 // The audio back end over the PulseAudio client library, served by PulseAudio or by
 // PipeWire's PulseAudio service.
 class PulseAudioBackend final : public AudioBackend {
 public:
-    PulseAudioBackend();
+    // A server that does not answer within `answerTimeout` counts as gone.
+    explicit PulseAudioBackend(std::chrono::milliseconds answerTimeout = PulseContext::kAnswerTimeout);
     ~PulseAudioBackend() override;
 
     std::vector<AudioInputDevice> inputDevices() override;

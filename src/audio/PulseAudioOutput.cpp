@@ -1,14 +1,20 @@
 #include "audio/PulseAudioOutput.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <system_error>
 
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/operation.h>
 #include <pulse/stream.h>
 
+#include "audio/AudioLog.h"
 #include "audio/PulseContext.h"
+#include "common/NumberText.h"
 
 namespace viruro {
 
@@ -16,6 +22,22 @@ namespace {
 
 // How far ahead of the listener the stream is filled.
 constexpr pa_usec_t targetLatency = 100'000;
+// How far ahead of the stream the feeder decodes, and how much of that start() decodes
+// itself, so the first request of the server finds samples waiting.
+constexpr double aheadSeconds = 1.0;
+constexpr double primedSeconds = 0.25;
+constexpr std::size_t chunkSamples = 4096;
+
+std::string describe(std::exception_ptr exception)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an unknown error";
+    }
+}
 
 } // namespace
 
@@ -32,25 +54,42 @@ PulseAudioOutput::~PulseAudioOutput()
 std::optional<std::string> PulseAudioOutput::start(PlaybackSource source, double sampleRate)
 {
     stop();
-    PulseContext::Lock lock(*pulse_);
-    pa_context* context = pulse_->connectedContext();
-    if (context == nullptr)
-        return "No sound server answers";
-
     pa_sample_spec spec{};
     spec.format = PA_SAMPLE_FLOAT32LE;
     spec.channels = 1;
     spec.rate = sampleRate > 0 && sampleRate <= PA_RATE_MAX ? static_cast<std::uint32_t>(std::lround(sampleRate)) : 0;
+
+    // The samples wait in the ring before the stream exists: the first request of the
+    // server is answered at once.
+    source_ = std::move(source);
+    ring_ = std::make_unique<LockFreeRing<float>>(static_cast<std::size_t>(aheadSeconds * spec.rate) + chunkSamples);
+    chunk_.assign(chunkSamples, 0.0f);
+    sourceEnded_ = false;
+    stopping_ = false;
+    underrunSamples_ = 0;
+    try {
+        const auto primed = static_cast<std::size_t>(primedSeconds * spec.rate);
+        while (ring_->capacity() - ring_->writable() < primed && pull()) {
+        }
+    } catch (...) {
+        source_ = nullptr;
+        return "The audio couldn't be read: " + describe(std::current_exception());
+    }
+
+    PulseContext::Lock lock(*pulse_);
+    pa_context* context = pulse_->connectedContext();
+    if (context == nullptr)
+        return "No sound server answers";
     if (pa_sample_spec_valid(&spec) == 0)
         return "The sound server can't play audio at this sample rate";
 
     stream_ = pa_stream_new(context, "Replay", &spec, nullptr);
     if (stream_ == nullptr)
         return pulse_->lastError();
-    source_ = std::move(source);
     sampleRate_ = spec.rate;
     written_ = 0;
-    sourceEnded_ = false;
+    allWritten_ = false;
+    failed_ = false;
     drained_ = false;
     pa_stream_set_state_callback(stream_, &PulseAudioOutput::streamStateChanged, this);
     pa_stream_set_write_callback(stream_, &PulseAudioOutput::streamWritable, this);
@@ -68,35 +107,57 @@ std::optional<std::string> PulseAudioOutput::start(PlaybackSource source, double
         releaseStream();
         return error;
     }
+    const PulseContext::Deadline deadline = pulse_->deadline();
     for (;;) {
         const pa_stream_state_t state = pa_stream_get_state(stream_);
         if (state == PA_STREAM_READY)
-            return std::nullopt;
+            break;
         if (!PA_STREAM_IS_GOOD(state)) {
             std::string error = pulse_->lastError();
             releaseStream();
             return error;
         }
-        pulse_->wait();
+        if (!pulse_->waitUntil(deadline)) {
+            releaseStream();
+            pulse_->giveUp();
+            return pulse_->timeoutError();
+        }
     }
+
+    if (!sourceEnded_.load(std::memory_order_relaxed)) {
+        try {
+            feeder_ = std::thread([this] { feed(); });
+        } catch (const std::system_error& error) {
+            releaseStream();
+            return error.what();
+        }
+        pthread_setname_np(feeder_.native_handle(), "viruro-replay");
+    }
+    return std::nullopt;
 }
 
 void PulseAudioOutput::stop()
 {
-    PulseContext::Lock lock(*pulse_);
-    releaseStream();
+    {
+        PulseContext::Lock lock(*pulse_);
+        releaseStream();
+    }
+    // The server's callback is gone: only the feeder may still touch the ring.
+    stopFeeder();
+    source_ = nullptr;
+    if (const std::int64_t silence = underrunSamples_.exchange(0); silence > 0 && sampleRate_ > 0)
+        qCWarning(audioLog).noquote() << QStringLiteral("Replay fell behind: %1 s of silence were played")
+                                             .arg(QString::fromStdString(NumberText::fixed(double(silence) / sampleRate_, 3)));
 }
 
 std::optional<std::int64_t> PulseAudioOutput::playedSamples()
 {
     PulseContext::Lock lock(*pulse_);
-    if (stream_ == nullptr)
+    if (stream_ == nullptr || failed_ || drained_)
         return std::nullopt;
     pa_usec_t heard = 0;
     if (pa_stream_get_time(stream_, &heard) < 0)
         return std::nullopt; // no timing yet
-    if (drained_)
-        return std::nullopt;
     const auto samples = static_cast<std::int64_t>(double(heard) * sampleRate_ / 1e6);
     return std::min(samples, written_);
 }
@@ -106,39 +167,121 @@ void PulseAudioOutput::setVolume(float volume)
     volume_.store(std::clamp(volume, 0.0f, 1.0f));
 }
 
-void PulseAudioOutput::streamStateChanged(pa_stream*, void* self)
+// Decodes ahead until the ring is full, then waits for the server's callback to make room.
+void PulseAudioOutput::feed() noexcept
+{
+    try {
+        while (!stopping_.load(std::memory_order_acquire)) {
+            const std::uint32_t seen = room_.load(std::memory_order_acquire);
+            if (ring_->writable() >= chunk_.size()) {
+                if (!pull())
+                    return;
+                continue;
+            }
+            room_.wait(seen, std::memory_order_acquire);
+        }
+    } catch (...) {
+        // What was decoded still plays; the replay then ends as at the end of its audio.
+        qCCritical(audioLog).noquote() << "Replay audio stopped:" << QString::fromStdString(describe(std::current_exception()));
+        sourceEnded_.store(true, std::memory_order_release);
+    }
+}
+
+// Moves one chunk of the source into the ring; false once the source has ended.
+bool PulseAudioOutput::pull()
+{
+    const std::size_t given = std::min(source_(chunk_), chunk_.size());
+    ring_->write(chunk_.data(), given);
+    if (given < chunk_.size()) {
+        sourceEnded_.store(true, std::memory_order_release);
+        return false;
+    }
+    return true;
+}
+
+void PulseAudioOutput::stopFeeder()
+{
+    if (!feeder_.joinable())
+        return;
+    stopping_.store(true, std::memory_order_release);
+    room_.fetch_add(1, std::memory_order_release);
+    room_.notify_all();
+    feeder_.join();
+}
+
+void PulseAudioOutput::streamStateChanged(pa_stream*, void* self) noexcept
 {
     static_cast<PulseAudioOutput*>(self)->pulse_->signal();
 }
 
-void PulseAudioOutput::streamWritable(pa_stream* stream, size_t bytes, void* self)
+void PulseAudioOutput::streamWritable(pa_stream* stream, size_t bytes, void* self) noexcept
 {
     auto* output = static_cast<PulseAudioOutput*>(self);
-    if (output->sourceEnded_)
-        return;
-    void* buffer = nullptr;
-    if (pa_stream_begin_write(stream, &buffer, &bytes) < 0 || buffer == nullptr)
-        return;
-    const std::span<float> out(static_cast<float*>(buffer), bytes / sizeof(float));
-    const std::size_t given = output->source_(out);
-    if (given == 0) {
-        pa_stream_cancel_write(stream);
-    } else {
-        const float volume = output->volume_.load(std::memory_order_relaxed);
-        if (volume != 1.0f)
-            for (float& sample : out.first(given))
-                sample *= volume;
-        pa_stream_write(stream, buffer, given * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
-        output->written_ += static_cast<std::int64_t>(given);
-    }
-    if (given < out.size()) {
-        // The end: playing stops being reported once the last sample was heard.
-        output->sourceEnded_ = true;
-        output->drain_ = pa_stream_drain(stream, &PulseAudioOutput::streamDrained, self);
+    try {
+        output->fill(stream, bytes);
+    } catch (...) {
+        output->failStream(stream, "the stream could not be filled");
     }
 }
 
-void PulseAudioOutput::streamDrained(pa_stream*, int, void* self)
+void PulseAudioOutput::fill(pa_stream* stream, std::size_t bytes)
+{
+    if (allWritten_ || failed_)
+        return;
+    void* buffer = nullptr;
+    if (pa_stream_begin_write(stream, &buffer, &bytes) < 0 || buffer == nullptr) {
+        failStream(stream, pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+        return;
+    }
+    const std::span<float> out(static_cast<float*>(buffer), bytes / sizeof(float));
+    // Read before the ring: once the source has ended, the ring holds all that is left.
+    const bool ended = sourceEnded_.load(std::memory_order_acquire);
+    const std::size_t taken = ring_->read(out.data(), out.size());
+    room_.fetch_add(1, std::memory_order_release);
+    room_.notify_one();
+
+    std::size_t given = taken;
+    if (taken < out.size() && !ended) {
+        // The feeder fell behind: silence keeps the stream going until it catches up.
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(taken), out.end(), 0.0f);
+        underrunSamples_.fetch_add(static_cast<std::int64_t>(out.size() - taken), std::memory_order_relaxed);
+        given = out.size();
+    }
+    if (given == 0) {
+        pa_stream_cancel_write(stream);
+    } else {
+        const float volume = volume_.load(std::memory_order_relaxed);
+        if (volume != 1.0f)
+            for (float& sample : out.first(given))
+                sample *= volume;
+        if (pa_stream_write(stream, buffer, given * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            failStream(stream, pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+            return;
+        }
+        written_ += static_cast<std::int64_t>(given);
+    }
+    if (given < out.size()) {
+        // The end: playing stops being reported once the last sample was heard.
+        allWritten_ = true;
+        drain_ = pa_stream_drain(stream, &PulseAudioOutput::streamDrained, this);
+        if (drain_ == nullptr)
+            drained_ = true;
+    }
+}
+
+void PulseAudioOutput::failStream(pa_stream* stream, const char* what) noexcept
+{
+    failed_ = true;
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    if (pa_operation* cork = pa_stream_cork(stream, 1, nullptr, nullptr))
+        pa_operation_unref(cork);
+    try {
+        qCCritical(audioLog) << "Replay audio stopped:" << what;
+    } catch (...) {
+    }
+}
+
+void PulseAudioOutput::streamDrained(pa_stream*, int, void* self) noexcept
 {
     static_cast<PulseAudioOutput*>(self)->drained_ = true;
 }
@@ -157,7 +300,6 @@ void PulseAudioOutput::releaseStream()
         pa_stream_unref(stream_);
         stream_ = nullptr;
     }
-    source_ = nullptr;
 }
 
 } // namespace viruro

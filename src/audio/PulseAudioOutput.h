@@ -3,8 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "audio/AudioOutput.h"
+#include "common/LockFreeRing.h"
 
 struct pa_operation;
 struct pa_stream;
@@ -13,10 +16,11 @@ namespace viruro {
 
 class PulseContext;
 
-// Plays mono float audio through a playback stream of the sound server. The server's
-// thread pulls the samples from the source as it needs them, about a tenth of a second
-// ahead. Each start connects to the server again when it went away; when none answers,
-// start() says so.
+// Plays mono float audio through a playback stream of the sound server. A feeder thread of
+// the output's own pulls the samples from the source (decoding a file, say) about a second
+// ahead into a lock-free ring; the server's callback, which runs under the lock that the
+// window reads the play position under, only copies from the ring. Each start connects to
+// the server again when it went away; when none answers in time, start() says so.
 class PulseAudioOutput final : public AudioOutput {
 public:
     explicit PulseAudioOutput(std::shared_ptr<PulseContext> pulse);
@@ -28,21 +32,39 @@ public:
     void setVolume(float volume) override;
 
 private:
-    static void streamStateChanged(pa_stream* stream, void* self);
-    static void streamWritable(pa_stream* stream, size_t bytes, void* self);
-    static void streamDrained(pa_stream* stream, int success, void* self);
+    static void streamStateChanged(pa_stream* stream, void* self) noexcept;
+    static void streamWritable(pa_stream* stream, size_t bytes, void* self) noexcept;
+    static void streamDrained(pa_stream* stream, int success, void* self) noexcept;
+    void fill(pa_stream* stream, std::size_t bytes);
+    void failStream(pa_stream* stream, const char* what) noexcept;
     void releaseStream();
+    void feed() noexcept;
+    bool pull();
+    void stopFeeder();
 
     std::shared_ptr<PulseContext> pulse_;
+
+    // The feeder's own while it runs; set up by start() before it runs.
+    PlaybackSource source_;
+    std::vector<float> chunk_;
+    std::thread feeder_;
+
+    // Between the feeder and the server's callback.
+    std::unique_ptr<LockFreeRing<float>> ring_;
+    std::atomic<bool> sourceEnded_{false}; // the ring holds the source's last samples
+    std::atomic<std::uint32_t> room_{0};   // bumped by every read, so the feeder wakes
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::int64_t> underrunSamples_{0};
+    std::atomic<float> volume_{1.0f};
+
     // Guarded by the sound server's lock.
     pa_stream* stream_ = nullptr;
-    PlaybackSource source_;
     double sampleRate_ = 0;
     std::int64_t written_ = 0;
-    bool sourceEnded_ = false;
+    bool allWritten_ = false;
+    bool failed_ = false;
     pa_operation* drain_ = nullptr; // until what was written has been heard
     bool drained_ = false;
-    std::atomic<float> volume_{1.0f};
 };
 
 } // namespace viruro

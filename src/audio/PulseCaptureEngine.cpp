@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <exception>
 #include <string>
 #include <system_error>
 
@@ -10,9 +11,10 @@
 #include <pulse/sample.h>
 #include <pulse/stream.h>
 
-#include "platform/MainThread.h"
+#include "audio/AudioLog.h"
 #include "audio/PulseContext.h"
 #include "common/NumberText.h"
+#include "platform/MainThread.h"
 
 namespace viruro {
 
@@ -64,6 +66,8 @@ std::optional<std::string> PulseCaptureEngine::installTap(std::int64_t bufferFra
     ring_ = std::make_unique<LockFreeRing<float>>(static_cast<std::size_t>(ringFrames) * channels);
     block_.assign(frames * channels, 0.0f);
     stopping_ = false;
+    tapFailed_ = false;
+    framesLost_ = 0;
     try {
         captureThread_ = std::thread([this] { captureLoop(); });
     } catch (const std::system_error& error) {
@@ -94,7 +98,8 @@ std::optional<AudioEngineError> PulseCaptureEngine::start()
     pa_stream_set_state_callback(stream_, &PulseCaptureEngine::streamStateChanged, this);
     pa_stream_set_read_callback(stream_, &PulseCaptureEngine::streamReadable, this);
     pa_stream_set_moved_callback(
-        stream_, [](pa_stream*, void* self) { static_cast<PulseCaptureEngine*>(self)->announceChange(); }, this);
+        stream_, [](pa_stream*, void* self) noexcept { static_cast<PulseCaptureEngine*>(self)->announceChange(); },
+        this);
 
     // Fragments of the tap's size keep the latency at one buffer. The stream must never be
     // moved to another source: a measurement of another microphone would look valid.
@@ -111,6 +116,7 @@ std::optional<AudioEngineError> PulseCaptureEngine::start()
         releaseStream();
         return AudioEngineError{error == PA_ERR_NOENTITY, pa_strerror(error)};
     }
+    const PulseContext::Deadline deadline = pulse_->deadline();
     for (;;) {
         const pa_stream_state_t state = pa_stream_get_state(stream_);
         if (state == PA_STREAM_READY)
@@ -120,7 +126,12 @@ std::optional<AudioEngineError> PulseCaptureEngine::start()
             releaseStream();
             return AudioEngineError{error == PA_ERR_NOENTITY, pa_strerror(error)};
         }
-        pulse_->wait();
+        if (!pulse_->waitUntil(deadline)) {
+            // A server that does not answer has no device to offer.
+            releaseStream();
+            pulse_->giveUp();
+            return AudioEngineError{true, pulse_->timeoutError()};
+        }
     }
     const char* connected = pa_stream_get_device_name(stream_);
     if (connected == nullptr || device != connected) {
@@ -133,6 +144,8 @@ std::optional<AudioEngineError> PulseCaptureEngine::start()
 
 bool PulseCaptureEngine::isRunning()
 {
+    if (tapFailed_.load(std::memory_order_acquire))
+        return false;
     PulseContext::Lock lock(*pulse_);
     return stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
@@ -152,7 +165,7 @@ void PulseCaptureEngine::setConfigurationChangeHandler(std::function<void()> han
     notice_->handler = std::move(handler);
 }
 
-void PulseCaptureEngine::streamStateChanged(pa_stream* stream, void* self)
+void PulseCaptureEngine::streamStateChanged(pa_stream* stream, void* self) noexcept
 {
     auto* engine = static_cast<PulseCaptureEngine*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
@@ -161,7 +174,7 @@ void PulseCaptureEngine::streamStateChanged(pa_stream* stream, void* self)
     engine->pulse_->signal();
 }
 
-void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t, void* self)
+void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t, void* self) noexcept
 {
     auto* engine = static_cast<PulseCaptureEngine*>(self);
     if (!engine->ring_)
@@ -172,11 +185,12 @@ void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t, void* self)
     while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
         // A hole (no data) is skipped: zeros would pull the level down.
         if (data != nullptr) {
-            std::size_t count = bytes / sizeof(float);
+            const std::size_t arrived = bytes / sizeof(float) / channels;
             // Only whole frames, so the channels never slip when the ring is full.
-            count = std::min(count, engine->ring_->writable());
-            count -= count % channels;
-            engine->ring_->write(static_cast<const float*>(data), count);
+            const std::size_t kept = std::min(arrived, engine->ring_->writable() / channels);
+            engine->ring_->write(static_cast<const float*>(data), kept * channels);
+            if (kept < arrived)
+                engine->framesLost_.fetch_add(static_cast<std::int64_t>(arrived - kept), std::memory_order_relaxed);
         }
         pa_stream_drop(stream);
     }
@@ -184,13 +198,17 @@ void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t, void* self)
     engine->wakeups_.notify_one();
 }
 
-void PulseCaptureEngine::announceChange()
+void PulseCaptureEngine::announceChange() noexcept
 {
     std::weak_ptr<Notice> weakNotice = notice_;
-    MainThread::post([weakNotice] {
-        if (auto notice = weakNotice.lock(); notice && notice->handler)
-            notice->handler();
-    });
+    try {
+        MainThread::post([weakNotice] {
+            if (auto notice = weakNotice.lock(); notice && notice->handler)
+                notice->handler();
+        });
+    } catch (const std::exception& error) {
+        qCCritical(audioLog) << "A capture notice was lost:" << error.what();
+    }
 }
 
 void PulseCaptureEngine::releaseStream()
@@ -213,12 +231,34 @@ void PulseCaptureEngine::captureLoop()
         const std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
         filled += ring_->read(block_.data() + filled, blockSize - filled);
         if (filled == blockSize) {
-            tap_(CapturedBuffer{block_.data(), bufferFrames_, format_.channelCount});
+            // Frames lost while the ring was full go with the next whole buffer. They were
+            // lost after what the ring still held, so the gap may be placed up to the ring's
+            // length early; its length is exact.
+            const std::int64_t lost = framesLost_.exchange(0, std::memory_order_relaxed);
+            try {
+                tap_(CapturedBuffer{block_.data(), bufferFrames_, format_.channelCount, lost});
+            } catch (...) {
+                failCapture(std::current_exception());
+                return;
+            }
             filled = 0;
             continue;
         }
         wakeups_.wait(seen, std::memory_order_acquire);
     }
+}
+
+void PulseCaptureEngine::failCapture(std::exception_ptr exception) noexcept
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::exception& error) {
+        qCCritical(audioLog) << "Capture stopped:" << error.what();
+    } catch (...) {
+        qCCritical(audioLog) << "Capture stopped by an unknown error";
+    }
+    tapFailed_.store(true, std::memory_order_release);
+    announceChange();
 }
 
 void PulseCaptureEngine::stopCaptureThread()

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -20,7 +21,10 @@ class PulseContext;
 
 // One record stream of 32-bit float samples on one source. The sound server's callback only
 // copies what arrives into a lock-free ring; a capture thread of the engine's own cuts the
-// ring into buffers of exactly the tap's size and calls the tap, allocating nothing.
+// ring into buffers of exactly the tap's size and calls the tap, allocating nothing. What
+// does not fit the ring (the capture thread fell behind by its whole length) is counted and
+// reported with the next buffer. A tap that throws ends the capture, which then announces a
+// configuration change and no longer runs.
 class PulseCaptureEngine final : public AudioEngine {
 public:
     // The catalog outlives the engine.
@@ -38,11 +42,12 @@ public:
 private:
     struct Notice;
 
-    static void streamStateChanged(pa_stream* stream, void* self);
-    static void streamReadable(pa_stream* stream, size_t bytes, void* self);
-    void announceChange();
+    static void streamStateChanged(pa_stream* stream, void* self) noexcept;
+    static void streamReadable(pa_stream* stream, size_t bytes, void* self) noexcept;
+    void announceChange() noexcept;
     void releaseStream();
     void captureLoop();
+    void failCapture(std::exception_ptr exception) noexcept;
     void stopCaptureThread();
 
     std::shared_ptr<PulseContext> pulse_;
@@ -57,7 +62,9 @@ private:
     std::unique_ptr<LockFreeRing<float>> ring_;
     std::vector<float> block_;
     std::atomic<std::uint32_t> wakeups_{0};
+    std::atomic<std::int64_t> framesLost_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> tapFailed_{false};
     std::thread captureThread_;
 
     pa_stream* stream_ = nullptr;

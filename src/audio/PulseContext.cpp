@@ -1,14 +1,22 @@
 #include "audio/PulseContext.h"
 
+#include <exception>
+
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/mainloop-api.h>
 #include <pulse/operation.h>
+#include <pulse/rtclock.h>
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
+#include "audio/AudioLog.h"
+#include "common/NumberText.h"
+
 namespace viruro {
 
-PulseContext::PulseContext()
+PulseContext::PulseContext(std::chrono::milliseconds answerTimeout)
+    : answerTimeout_(answerTimeout)
 {
     mainloop_ = pa_threaded_mainloop_new();
     if (mainloop_ == nullptr)
@@ -49,71 +57,140 @@ pa_context* PulseContext::connectedContext()
 {
     if (mainloop_ == nullptr)
         return nullptr;
-    if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY)
-        return context_;
-    disconnect();
+    if (context_ != nullptr) {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        if (state == PA_CONTEXT_READY)
+            return context_;
+        // An attempt still under way is waited for only until its own deadline, so a
+        // server that does not answer holds up one request, not every one after it.
+        if (PA_CONTEXT_IS_GOOD(state))
+            return awaitConnection();
+        disconnect();
+    }
+    if (!startConnecting())
+        return nullptr;
+    return awaitConnection();
+}
 
+bool PulseContext::startConnecting()
+{
     context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Viruro Live");
     if (context_ == nullptr)
-        return nullptr;
+        return false;
     pa_context_set_state_callback(context_, &PulseContext::contextStateChanged, this);
+    pa_context_set_subscribe_callback(
+        context_,
+        [](pa_context*, pa_subscription_event_type_t, uint32_t, void* self) noexcept {
+            static_cast<PulseContext*>(self)->announceChange();
+        },
+        this);
+    connectDeadline_ = deadline();
+    announceWhenReady_ = false;
     // A measuring application must not start a sound server of its own.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         disconnect();
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+pa_context* PulseContext::awaitConnection()
+{
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY)
-            break;
+            return context_;
         if (!PA_CONTEXT_IS_GOOD(state)) {
             disconnect();
             return nullptr;
         }
-        wait();
+        if (!waitUntil(connectDeadline_)) {
+            // The attempt goes on; when the server answers, the change callback says so.
+            if (!announceWhenReady_)
+                qCWarning(audioLog).noquote() << QString::fromStdString(timeoutError());
+            announceWhenReady_ = true;
+            return nullptr;
+        }
     }
-    wasReady_ = true;
-
-    pa_context_set_subscribe_callback(
-        context_,
-        [](pa_context*, pa_subscription_event_type_t, uint32_t, void* self) {
-            auto* pulse = static_cast<PulseContext*>(self);
-            if (pulse->changeCallback_)
-                pulse->changeCallback_();
-        },
-        this);
-    await(pa_context_subscribe(
-        context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER),
-        [](pa_context*, int, void* self) { static_cast<PulseContext*>(self)->signal(); }, this));
-    return context_;
 }
 
-void PulseContext::contextStateChanged(pa_context* context, void* self)
+void PulseContext::contextStateChanged(pa_context* context, void* self) noexcept
 {
     auto* pulse = static_cast<PulseContext*>(self);
     const pa_context_state_t state = pa_context_get_state(context);
-    // A connection that was up and is lost changes what can be listed.
-    if (!PA_CONTEXT_IS_GOOD(state) && pulse->wasReady_) {
+    if (state == PA_CONTEXT_READY) {
+        pulse->wasReady_ = true;
+        // Nobody waits for the answer: the server handles requests in order.
+        if (pa_operation* subscription = pa_context_subscribe(context,
+                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
+                nullptr))
+            pa_operation_unref(subscription);
+        if (pulse->announceWhenReady_) {
+            pulse->announceWhenReady_ = false;
+            pulse->announceChange();
+        }
+    } else if (!PA_CONTEXT_IS_GOOD(state) && pulse->wasReady_) {
+        // A connection that was up and is lost changes what can be listed.
         pulse->wasReady_ = false;
-        if (pulse->changeCallback_)
-            pulse->changeCallback_();
+        pulse->announceChange();
     }
     pulse->signal();
+}
+
+void PulseContext::announceChange() noexcept
+{
+    try {
+        if (changeCallback_)
+            changeCallback_();
+    } catch (const std::exception& error) {
+        qCCritical(audioLog) << "A sound server notice was lost:" << error.what();
+    } catch (...) {
+        qCCritical(audioLog) << "A sound server notice was lost";
+    }
 }
 
 bool PulseContext::await(pa_operation* operation)
 {
     if (operation == nullptr)
         return false;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-        wait();
+    const Deadline until = deadline();
+    bool answered = true;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        if (!waitUntil(until)) {
+            answered = false;
+            // Its callback refers to the waiter's stack: it must never run now.
+            pa_operation_cancel(operation);
+            break;
+        }
+    }
     pa_operation_unref(operation);
-    return true;
+    if (!answered)
+        giveUp();
+    return answered;
 }
 
-void PulseContext::wait()
+PulseContext::Deadline PulseContext::deadline() const
 {
+    return pa_rtclock_now() + static_cast<Deadline>(std::chrono::microseconds(answerTimeout_).count());
+}
+
+bool PulseContext::waitUntil(Deadline deadline)
+{
+    if (context_ == nullptr || pa_rtclock_now() >= deadline)
+        return false;
+    // A timer of the main loop wakes this wait at the deadline if nothing else does.
+    pa_time_event* timer = pa_context_rttime_new(
+        context_, deadline,
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) noexcept {
+            static_cast<PulseContext*>(self)->signal();
+        },
+        this);
     pa_threaded_mainloop_wait(mainloop_);
+    if (timer != nullptr) {
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+        api->time_free(timer);
+    }
+    return true;
 }
 
 void PulseContext::signal()
@@ -121,11 +198,29 @@ void PulseContext::signal()
     pa_threaded_mainloop_signal(mainloop_, 0);
 }
 
+void PulseContext::giveUp()
+{
+    if (context_ == nullptr)
+        return;
+    qCWarning(audioLog).noquote() << QString::fromStdString(timeoutError());
+    disconnect();
+    if (!startConnecting())
+        return;
+    // Nobody waits for this attempt: it only tells when the server answers again.
+    connectDeadline_ = pa_rtclock_now();
+    announceWhenReady_ = true;
+}
+
 std::string PulseContext::lastError()
 {
     if (context_ == nullptr)
         return "no connection to the sound server";
     return pa_strerror(pa_context_errno(context_));
+}
+
+std::string PulseContext::timeoutError() const
+{
+    return "The sound server didn't answer within " + NumberText::shortest(double(answerTimeout_.count()) / 1000) + " s";
 }
 
 void PulseContext::setChangeCallback(std::function<void()> callback)
@@ -143,6 +238,7 @@ void PulseContext::disconnect()
     pa_context_unref(context_);
     context_ = nullptr;
     wasReady_ = false;
+    announceWhenReady_ = false;
 }
 
 } // namespace viruro

@@ -68,7 +68,7 @@ void MeasurementPipeline::prepare(double sampleRate)
     state_.intervalLength = intervalLength(sampleRate);
 }
 
-std::optional<MeasurementInterval> MeasurementPipeline::process(std::span<const float> block)
+std::optional<MeasurementInterval> MeasurementPipeline::process(std::span<const float> block, std::int64_t framesLostBefore)
 {
     std::optional<MeasurementInterval> interval;
     std::shared_ptr<RecordingSink> recorder;
@@ -84,8 +84,11 @@ std::optional<MeasurementInterval> MeasurementPipeline::process(std::span<const 
         recorder = state_.recorder;
         sampleRate = state_.processor.sampleRate();
     }
-    if (recorder)
+    if (recorder) {
+        if (framesLostBefore > 0)
+            recorder->appendGap(double(framesLostBefore) / sampleRate);
         recorder->append(block, sampleRate, interval, clock_.now());
+    }
     return interval;
 }
 
@@ -118,7 +121,7 @@ CaptureTap MeasurementPipeline::makeTapProvider(std::shared_ptr<MeasurementPipel
                 scratch[i] = *source;
             samples = {scratch.data(), frames};
         }
-        if (auto interval = pipeline->process(samples); interval && delivery)
+        if (auto interval = pipeline->process(samples, buffer.framesLostBefore); interval && delivery)
             delivery(*interval);
     };
 }

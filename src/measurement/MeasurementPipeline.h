@@ -41,8 +41,9 @@ public:
 
     // Capture thread: measures a block of the selected channel and returns the interval it
     // completed, if any. A block is never split: an interval closes at the end of the first
-    // block that brings it to a tenth of a second or more.
-    std::optional<MeasurementInterval> process(std::span<const float> block);
+    // block that brings it to a tenth of a second or more. `framesLostBefore` frames of
+    // input were lost just before the block; an attached recorder notes the gap.
+    std::optional<MeasurementInterval> process(std::span<const float> block, std::int64_t framesLostBefore = 0);
 
     // Main thread; nothing detaches. After it returns, at most the block being processed at
     // that moment still reaches a detached recorder.

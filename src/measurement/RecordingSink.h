@@ -19,6 +19,10 @@ public:
     // `interval` is the one this block completed, if any; `at` is when it was processed.
     virtual void append(std::span<const float> samples, double sampleRate,
         const std::optional<MeasurementInterval>& interval, Date at) = 0;
+
+    // The input lost `seconds` of audio before the next appended block: the recording
+    // keeps its timeline and notes the gap.
+    virtual void appendGap(double seconds) = 0;
 };
 
 } // namespace viruro

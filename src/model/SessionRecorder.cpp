@@ -83,6 +83,7 @@ void SessionRecorder::append(std::span<const float> samples, double sampleRate,
     buffer.sampleRate = sampleRate;
     buffer.lostSecondsBefore = std::exchange(lostSeconds_, 0);
     buffer.lostIntervalsBefore = std::exchange(lostIntervals_, false);
+    buffer.inputGapBefore = std::exchange(inputGap_, false);
     buffer.hasInterval = interval.has_value();
     if (interval)
         buffer.interval = *interval;
@@ -95,6 +96,14 @@ void SessionRecorder::append(std::span<const float> samples, double sampleRate,
     queuedSeconds_.fetch_add(seconds, std::memory_order_relaxed);
     published_.fetch_add(1, std::memory_order_release);
     wake_.release();
+}
+
+void SessionRecorder::appendGap(double seconds)
+{
+    if (finishing_.load(std::memory_order_relaxed) || !(seconds > 0) || !std::isfinite(seconds))
+        return;
+    lostSeconds_ += seconds;
+    inputGap_ = true;
 }
 
 SessionRecorder::Outcome SessionRecorder::finish()
@@ -154,7 +163,7 @@ void SessionRecorder::write(const Buffer& buffer, std::span<const float> samples
     if (recordsAudio_ && !audioStopped_) {
         try {
             if (buffer.lostSecondsBefore > 0) {
-                markAudioGap("the recorder fell behind");
+                markAudioGap(buffer.inputGapBefore ? "the audio input fell behind" : "the recorder fell behind");
                 writeSilence(buffer.lostSecondsBefore, rate);
             }
             if (buffer.samplesQueued) {

@@ -65,6 +65,9 @@ public:
     // is recorded as silence of its length, so the audio stays aligned with the frames.
     void append(std::span<const float> samples, double sampleRate, const std::optional<MeasurementInterval>& interval,
         Date at) override;
+    // From the producer: the input lost `seconds` of audio before the next buffer. They are
+    // recorded as silence, so the audio stays aligned with the frames, and reported as a gap.
+    void appendGap(double seconds) override;
 
     // Waits until every buffer appended before the call is written, closes both files and
     // returns what failed. Buffers appended afterwards are ignored. Later calls return the
@@ -79,6 +82,7 @@ private:
         bool samplesQueued = false;    // false: the sample ring was full
         double lostSecondsBefore = 0;  // buffers dropped whole just before this one
         bool lostIntervalsBefore = false;
+        bool inputGapBefore = false;   // some of the lost seconds were lost by the input
         bool hasInterval = false;
         MeasurementInterval interval;
         Date at;
@@ -111,6 +115,7 @@ private:
     // The producer's own.
     double lostSeconds_ = 0;
     bool lostIntervals_ = false;
+    bool inputGap_ = false;
 
     // The worker's own until it ends; read by finish() after that.
     std::uint64_t consumed_ = 0;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include "ScriptedAudioBackend.h"
 #include "audio/AudioInput.h"
 #include "measurement/MeasurementPipeline.h"
+#include "measurement/RecordingSink.h"
 
 using namespace std::chrono_literals;
 using viruro::AudioEngineError;
@@ -160,6 +162,36 @@ TEST_F(AudioInputTest, StartCapturesTheResolvedDeviceAndDeliversIntervalsInOrder
 
     input->select("builtin", 0);
     EXPECT_EQ(backend->lastEngine()->bufferFrames, 4410) << "a tenth of a second at 44.1 kHz";
+}
+
+TEST_F(AudioInputTest, AudioTheEngineLostIsLoggedOnTheMainThreadAndReachesTheRecorder)
+{
+    struct GapSpy final : viruro::RecordingSink {
+        void append(std::span<const float>, double, const std::optional<MeasurementInterval>&, viruro::Date) override
+        {
+            ++appends;
+        }
+        void appendGap(double seconds) override { gaps.push_back({seconds, appends}); }
+        int appends = 0;
+        std::vector<std::pair<double, int>> gaps; // seconds, appends before
+    };
+    auto spy = std::make_shared<GapSpy>();
+    input->start("builtin", 0);
+    input->pipeline()->setRecorder(spy);
+
+    // The tap runs on the engine's capture thread.
+    std::vector<float> samples(4410, 0.1f);
+    std::thread capture([&] {
+        auto engine = backend->runningEngine();
+        engine->tap(CapturedBuffer{samples.data(), 4410, 1});
+        engine->tap(CapturedBuffer{samples.data(), 4410, 1, 8820});
+    });
+    capture.join();
+    EXPECT_FALSE(log.messages.join('\n').contains("fell behind")) << "logged on the capture thread";
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return log.messages.join('\n').contains("fell behind"); }, 1s));
+    EXPECT_TRUE(log.messages.contains("Audio input fell behind: 0.200 s of audio were lost"));
+    EXPECT_EQ(spy->gaps, (std::vector<std::pair<double, int>>{{0.2, 1}})) << "the gap comes before the next block";
+    input->pipeline()->setRecorder(nullptr);
 }
 
 TEST_F(AudioInputTest, AChannelOutsideTheDeviceIsClampedToIt)

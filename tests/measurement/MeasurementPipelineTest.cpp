@@ -2,6 +2,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,13 +31,16 @@ public:
         double sampleRate;
         std::optional<MeasurementInterval> interval;
         Date at;
+        double gapBefore = 0;
     };
     void append(std::span<const float> samples, double sampleRate, const std::optional<MeasurementInterval>& interval,
         Date at) override
     {
-        calls.push_back({{samples.begin(), samples.end()}, sampleRate, interval, at});
+        calls.push_back({{samples.begin(), samples.end()}, sampleRate, interval, at, std::exchange(gap, 0)});
     }
+    void appendGap(double seconds) override { gap += seconds; }
     std::vector<Call> calls;
+    double gap = 0;
 };
 
 std::vector<float> tone(std::size_t count, double frequency = 1000, double rate = 48000, double amplitude = 0.5)
@@ -197,9 +201,10 @@ TEST(MeasurementPipelineTest, TheTapMeasuresTheSelectedChannelAndDropsBuffersWit
         stereo[2 * i] = 0.01f * mono[i];
         stereo[2 * i + 1] = mono[i];
     }
-    tap(CapturedBuffer{stereo.data(), 4800, 2});
+    tap(CapturedBuffer{stereo.data(), 4800, 2, 2400});
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(recorder->calls.back().samples, mono);
+    EXPECT_EQ(recorder->calls.back().gapBefore, 0.05) << "frames the back end lost reach the recorder as a gap";
     EXPECT_NEAR(delivered[0].rawEnergy, 4800 * 0.125, 1.0);
 }
 

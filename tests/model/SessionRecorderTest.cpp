@@ -203,6 +203,42 @@ TEST_F(SessionRecorderTest, UnconvertibleBufferIsSilenceThatIsLoggedOnceAndRepor
     EXPECT_GE(audio.length(), AacFileWriter::primingSamples + 2 * 4800); // audio went on afterwards
 }
 
+TEST_F(SessionRecorderTest, AudioTheInputLostIsSilenceOfItsLengthAndReported)
+{
+    test::LogCapture log("Viruro.Recording");
+    auto recorder = makeRecorder();
+    const auto block = tone(48000, 4800);
+    recorder->append(block, 48000, intervalWithLevel(70), at(0.1));
+    recorder->appendGap(0.5);
+    recorder->append(block, 48000, intervalWithLevel(71), at(0.7));
+    for (double nonsense : {-1.0, 0.0, std::nan(""), HUGE_VAL})
+        recorder->appendGap(nonsense);
+    recorder->append(block, 48000, intervalWithLevel(72), at(0.8));
+    EXPECT_EQ(recorder->finish(), (SessionRecorder::Outcome{true, false}));
+    EXPECT_EQ(log.count("skipped a buffer, recorded as silence: the audio input fell behind"), 1);
+
+    RecordingFrames frames(framesPath());
+    ASSERT_EQ(frames.count(), 3u);
+    EXPECT_DOUBLE_EQ(frames.audioTime(1), 0.7);
+    EXPECT_DOUBLE_EQ(frames.audioTime(2), 0.8);
+
+    // The tone, half a second of silence where the input lost it, and the tone again.
+    AacFileReader audio(audioPath());
+    EXPECT_NEAR(double(audio.length() - AacFileWriter::primingSamples) / 48000, 0.8, 0.05);
+    const auto peak = [&](double from, double to) {
+        std::vector<float> samples(std::size_t((to - from) * 48000));
+        audio.seek(AacFileWriter::primingSamples + std::int64_t(from * 48000));
+        audio.read(samples);
+        float most = 0;
+        for (float sample : samples)
+            most = std::max(most, std::abs(sample));
+        return most;
+    };
+    EXPECT_GT(peak(0.02, 0.08), 0.4);
+    EXPECT_LT(peak(0.15, 0.55), 0.01);
+    EXPECT_GT(peak(0.62, 0.68), 0.4);
+}
+
 TEST_F(SessionRecorderTest, StalledDiskKeepsTheAudioAlignedAndWarnsOnce)
 {
     test::LogCapture log("Viruro.Recording");

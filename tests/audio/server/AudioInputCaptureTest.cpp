@@ -1,9 +1,3 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -16,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "EventLoopWait.h"
+#include "PipeWriter.h"
 #include "ServiceGuard.h"
 #include "SoundServer.h"
 #include "audio/AudioInput.h"
@@ -91,58 +86,18 @@ TEST_F(AudioInputCaptureTest, MeasuresASineSourceInTenthsOfASecond)
     }
 }
 
-// Writes interleaved stereo frames into a pipe source from a thread of its own: channel 0
-// a quiet tone, channel 1 a loud one.
-class StereoPipeWriter {
-public:
-    StereoPipeWriter(const QString& path, double seconds)
-    {
-        descriptor_ = open(path.toLocal8Bit().constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-        const auto frames = static_cast<std::size_t>(48000 * seconds);
-        samples_.resize(frames * 2);
-        for (std::size_t i = 0; i < frames; ++i) {
-            const double phase = std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / 48000);
-            samples_[2 * i] = static_cast<float>(0.1 * phase);
-            samples_[2 * i + 1] = static_cast<float>(0.5 * phase);
-        }
+// Interleaved stereo frames: channel 0 a quiet tone, channel 1 a loud one.
+std::vector<float> stereoTones(double seconds)
+{
+    const auto frames = static_cast<std::size_t>(48000 * seconds);
+    std::vector<float> samples(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double phase = std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / 48000);
+        samples[2 * i] = static_cast<float>(0.1 * phase);
+        samples[2 * i + 1] = static_cast<float>(0.5 * phase);
     }
-    ~StereoPipeWriter()
-    {
-        stopping_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (descriptor_ >= 0)
-            close(descriptor_);
-    }
-    bool isOpen() const { return descriptor_ >= 0; }
-    void start()
-    {
-        thread_ = std::thread([this] {
-            const auto* bytes = reinterpret_cast<const char*>(samples_.data());
-            std::size_t left = samples_.size() * sizeof(float);
-            // Non-blocking with a short poll, so a source that stops reading (a failed test)
-            // cannot keep the test waiting on a full pipe forever.
-            while (left > 0 && !stopping_) {
-                pollfd writable{descriptor_, POLLOUT, 0};
-                if (poll(&writable, 1, 100) <= 0)
-                    continue;
-                const ssize_t written = write(descriptor_, bytes, std::min<std::size_t>(left, 19200));
-                if (written < 0 && errno == EAGAIN)
-                    continue;
-                if (written <= 0)
-                    return;
-                bytes += written;
-                left -= static_cast<std::size_t>(written);
-            }
-        });
-    }
-
-private:
-    int descriptor_ = -1;
-    std::atomic<bool> stopping_ = false;
-    std::vector<float> samples_;
-    std::thread thread_;
-};
+    return samples;
+}
 
 TEST_F(AudioInputCaptureTest, AChannelBeyondTheDeviceMeasuresItsLastChannel)
 {
@@ -157,7 +112,7 @@ TEST_F(AudioInputCaptureTest, AChannelBeyondTheDeviceMeasuresItsLastChannel)
     ASSERT_EQ(capture.input.status(), AudioInput::Status::running);
     EXPECT_EQ(capture.input.channelCount(), 2);
 
-    StereoPipeWriter writer(fifo, 4);
+    viruro::test::PipeWriter writer(fifo, stereoTones(4));
     ASSERT_TRUE(writer.isOpen());
     writer.start();
     const auto steady = capture.steadyIntervals(2, 20);

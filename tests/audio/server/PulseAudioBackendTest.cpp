@@ -3,10 +3,17 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "EventLoopWait.h"
+#include "LogCapture.h"
+#include "PipeWriter.h"
 #include "ServiceGuard.h"
 #include "SoundServer.h"
 #include "audio/PulseAudioBackend.h"
@@ -27,6 +34,14 @@ const AudioInputDevice* findDevice(const std::vector<AudioInputDevice>& devices,
 class PulseAudioBackendTest : public ::testing::Test {
 protected:
     void SetUp() override { VIRURO_REQUIRE_SERVICE(SoundServer::isAvailable(), "no sound server answers pactl"); }
+
+    // An engine on the listed source `uid`, or nothing.
+    static std::unique_ptr<viruro::AudioEngine> engineOn(PulseAudioBackend& backend, const QString& uid)
+    {
+        const auto devices = backend.inputDevices();
+        const AudioInputDevice* source = findDevice(devices, uid);
+        return source != nullptr ? backend.makeEngine(*source) : nullptr;
+    }
 };
 
 TEST_F(PulseAudioBackendTest, ListsCaptureSourcesButNoMonitorsAndAnswersTheDefault)
@@ -128,6 +143,97 @@ TEST_F(PulseAudioBackendTest, AnEngineDeliversBuffersOfTheTapsSizeUntilStopped)
     // A device that went away is not opened, and nothing is opened in its place.
     sine.unload();
     EXPECT_FALSE(backend.makeEngine(*source));
+}
+
+TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("numbers");
+    SoundServer::Module pipe("module-pipe-source",
+        {"source_name=viruro_test_numbers", "file=" + fifo, "format=float32le", "rate=48000", "channels=1",
+            "channel_map=mono"});
+    ASSERT_TRUE(pipe.isLoaded());
+    PulseAudioBackend backend;
+    auto engine = engineOn(backend, "viruro_test_numbers");
+    ASSERT_TRUE(engine);
+
+    // Every frame carries its own number, so what arrived tells what was lost.
+    const auto numbered = [](std::size_t first, std::size_t count) {
+        std::vector<float> samples(count);
+        for (std::size_t i = 0; i < count; ++i)
+            samples[i] = std::ldexp(static_cast<float>(first + i), -20);
+        return samples;
+    };
+    std::atomic<bool> stuck{true};
+    std::mutex mutex;
+    std::int64_t lastNumber = 0;
+    std::int64_t delivered = 0;
+    std::int64_t reportedLost = 0;
+    ASSERT_FALSE(engine->installTap(4800, [&](const viruro::CapturedBuffer& buffer) {
+        while (stuck)
+            std::this_thread::sleep_for(5ms);
+        std::lock_guard lock(mutex);
+        reportedLost += buffer.framesLostBefore;
+        for (std::int64_t i = 0; i < buffer.frameCount; ++i) {
+            const auto number = static_cast<std::int64_t>(std::ldexp(buffer.samples[i], 20));
+            if (number > 0) { // the source may add silence while nobody writes to it
+                ++delivered;
+                lastNumber = number;
+            }
+        }
+    }));
+    ASSERT_FALSE(engine->start());
+
+    // Ten seconds while the tap is stuck are more than the engine holds; one more second
+    // after it is free again shows where the numbers went on.
+    constexpr std::size_t stuckFrames = 10 * 48000;
+    constexpr std::size_t total = stuckFrames + 48000;
+    {
+        viruro::test::PipeWriter writer(fifo, numbered(1, stuckFrames));
+        ASSERT_TRUE(writer.isOpen());
+        writer.start();
+        ASSERT_TRUE(viruro::test::waitUntil([&] { return writer.isDrained(); }, 20s));
+        viruro::test::runEventLoop(300ms); // for the last of it to reach the engine
+        stuck = false;
+        viruro::test::PipeWriter more(fifo, numbered(stuckFrames + 1, total - stuckFrames));
+        ASSERT_TRUE(more.isOpen());
+        more.start();
+        const auto settled = [&] {
+            std::lock_guard lock(mutex);
+            return lastNumber > std::int64_t(total) - 4800; // only a last partial buffer stays behind
+        };
+        EXPECT_TRUE(viruro::test::waitUntil(settled, 10s));
+    }
+    engine->stop();
+
+    std::lock_guard lock(mutex);
+    EXPECT_GT(reportedLost, 0);
+    EXPECT_EQ(reportedLost, lastNumber - delivered) << "every frame missing before the last one arrived is counted";
+}
+
+TEST_F(PulseAudioBackendTest, ATapThatThrowsEndsTheCaptureWithANotice)
+{
+    SoundServer::Module sine("module-sine-source", {"source_name=viruro_test_sine", "rate=48000", "frequency=1000"});
+    ASSERT_TRUE(sine.isLoaded());
+    PulseAudioBackend backend;
+    auto engine = engineOn(backend, "viruro_test_sine");
+    ASSERT_TRUE(engine);
+
+    viruro::test::LogCapture log("Viruro.Audio");
+    std::atomic<int> calls{0};
+    int notices = 0;
+    engine->setConfigurationChangeHandler([&] { ++notices; });
+    ASSERT_FALSE(engine->installTap(4800, [&](const viruro::CapturedBuffer&) {
+        ++calls;
+        throw std::runtime_error("out of scratch space");
+    }));
+    ASSERT_FALSE(engine->start());
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return notices > 0; }, 8s));
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_EQ(log.count("Capture stopped: out of scratch space"), 1);
+    viruro::test::runEventLoop(200ms);
+    EXPECT_EQ(calls, 1) << "a tap that threw is not called again";
+    engine->stop();
 }
 
 } // namespace

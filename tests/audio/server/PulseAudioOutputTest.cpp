@@ -3,12 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "EnvironmentScope.h"
+#include "EventLoopWait.h"
+#include "LogCapture.h"
 #include "ServiceGuard.h"
+#include "Watchdog.h"
 #include "audio/PulseContext.h"
 
 namespace viruro {
@@ -64,6 +68,71 @@ TEST(PulseAudioOutputTest, PlaysTheSourceToItsEndCountingWhatWasHeard)
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(given.load(), afterStop);
     EXPECT_FALSE(output.playedSamples());
+}
+
+TEST(PulseAudioOutputTest, ASlowSourceNeverHoldsUpThePlayPosition)
+{
+    auto pulse = std::make_shared<PulseContext>();
+    VIRURO_REQUIRE_SERVICE(serverAnswers(*pulse), "no sound server answers");
+    PulseAudioOutput output(pulse);
+
+    // A source that stalls, as decoding a file on a busy disk may, after its first second.
+    std::atomic<bool> stalled{true};
+    std::atomic<std::size_t> given{0};
+    ASSERT_FALSE(output.start(
+        [&](std::span<float> out) {
+            if (given >= 48000)
+                while (stalled)
+                    std::this_thread::sleep_for(5ms);
+            std::fill(out.begin(), out.end(), 0.0f);
+            given += out.size();
+            return out.size();
+        },
+        48000));
+    {
+        test::Watchdog release(5s, [&] { stalled = false; });
+        ASSERT_TRUE(test::waitUntil([&] { return given >= 48000; }, 2s));
+        // The play position stays readable while the source is stuck, and playing goes on
+        // from what was read ahead.
+        std::int64_t heard = 0;
+        const auto until = std::chrono::steady_clock::now() + 500ms;
+        while (std::chrono::steady_clock::now() < until)
+            heard = output.playedSamples().value_or(heard);
+        EXPECT_GT(heard, 0);
+        EXPECT_FALSE(release.fired()) << "reading the play position waited for the source";
+        stalled = false;
+    }
+    output.stop();
+}
+
+TEST(PulseAudioOutputTest, ASourceThatThrowsEndsThePlaybackWithALogLine)
+{
+    auto pulse = std::make_shared<PulseContext>();
+    VIRURO_REQUIRE_SERVICE(serverAnswers(*pulse), "no sound server answers");
+    PulseAudioOutput output(pulse);
+    test::LogCapture log("Viruro.Audio");
+
+    std::atomic<std::size_t> given{0};
+    ASSERT_FALSE(output.start(
+        [&](std::span<float> out) {
+            if (given >= 24000)
+                throw std::runtime_error("damaged frame");
+            std::fill(out.begin(), out.end(), 0.0f);
+            given += out.size();
+            return out.size();
+        },
+        48000));
+    // What was read before the failure is heard, then the output reports no more.
+    std::int64_t mostHeard = 0;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const auto heard = output.playedSamples();
+            mostHeard = std::max(mostHeard, heard.value_or(0));
+            return !heard && mostHeard > 0;
+        },
+        5s));
+    EXPECT_EQ(log.count("Replay audio stopped: damaged frame"), 1);
+    output.stop();
 }
 
 TEST(PulseAudioOutputTest, NoServerIsAnError)

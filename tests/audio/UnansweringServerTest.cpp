@@ -1,0 +1,107 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "EnvironmentScope.h"
+#include "Watchdog.h"
+#include "audio/AudioInput.h"
+#include "audio/PulseAudioBackend.h"
+#include "audio/PulseAudioOutput.h"
+#include "audio/PulseContext.h"
+
+using namespace std::chrono_literals;
+
+namespace viruro {
+namespace {
+
+// A sound server's socket that takes every connection and never answers, as a hung server
+// does. After five seconds it closes, so code that waits without a deadline of its own is
+// released and fails the test rather than hanging it.
+class UnansweringServer {
+public:
+    UnansweringServer()
+    {
+        const QByteArray path = QFile::encodeName(folder_.filePath("native"));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        socket_ = listening;
+        if (listening >= 0 && ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && ::listen(listening, 16) == 0)
+            address_ = "unix:" + path.toStdString();
+    }
+    ~UnansweringServer() { closeSocket(); }
+    UnansweringServer(const UnansweringServer&) = delete;
+    UnansweringServer& operator=(const UnansweringServer&) = delete;
+
+    const std::string& address() const { return address_; }
+    // True once its patience ran out: something waited on the server without a deadline.
+    bool gaveUp() const { return watchdog_.fired(); }
+
+private:
+    void closeSocket()
+    {
+        if (int socket = socket_.exchange(-1); socket >= 0)
+            close(socket);
+    }
+
+    QTemporaryDir folder_;
+    std::atomic<int> socket_ = -1;
+    std::string address_;
+    test::Watchdog watchdog_{5s, [this] { closeSocket(); }};
+};
+
+class UnansweringServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(server.address().empty()) << "no socket for the fake server"; }
+
+    UnansweringServer server;
+    test::EnvironmentScope environment{"PULSE_SERVER", server.address().c_str()};
+};
+
+TEST_F(UnansweringServerTest, RequestsGiveUpAtTheirDeadlineAndLaterOnesDoNotWaitAgain)
+{
+    PulseAudioBackend backend(300ms);
+    EXPECT_TRUE(backend.inputDevices().empty());
+    EXPECT_FALSE(backend.defaultInputDeviceID());
+    // Each of these alone could wait 0.3 s; all of them together wait less than the server's
+    // patience only because a server that did not answer is not waited for again.
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(backend.inputDevices().empty());
+        EXPECT_FALSE(backend.setNominalSampleRate(48000, 0));
+    }
+    EXPECT_FALSE(server.gaveUp()) << "a request waited for the server beyond its deadline";
+}
+
+TEST_F(UnansweringServerTest, CaptureFindsTheDeviceUnavailable)
+{
+    AudioInput input(std::make_unique<PulseAudioBackend>(300ms), nullptr, 50ms);
+    input.start("", 0);
+    EXPECT_EQ(input.status(), AudioInput::Status::deviceUnavailable);
+    input.start("vmic", 0);
+    EXPECT_EQ(input.status(), AudioInput::Status::deviceUnavailable);
+    EXPECT_FALSE(server.gaveUp()) << "starting capture waited for the server beyond its deadline";
+}
+
+TEST_F(UnansweringServerTest, PlaybackDoesNotStart)
+{
+    PulseAudioOutput output(std::make_shared<PulseContext>(300ms));
+    const auto error = output.start([](std::span<float>) { return std::size_t(0); }, 48000);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "No sound server answers");
+    EXPECT_FALSE(output.playedSamples());
+    EXPECT_FALSE(server.gaveUp()) << "starting playback waited for the server beyond its deadline";
+}
+
+} // namespace
+} // namespace viruro

@@ -1,0 +1,84 @@
+#include "PrivateSoundServer.h"
+
+#include <signal.h>
+
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace viruro::test {
+
+PrivateSoundServer::PrivateSoundServer()
+{
+    const QString program = QStandardPaths::findExecutable("pulseaudio");
+    if (program.isEmpty()) {
+        failure_ = "pulseaudio is not installed";
+        return;
+    }
+    // Its own runtime and home folders keep it apart from the run's server.
+    const QString runtime = folder_.filePath("run");
+    const QString home = folder_.filePath("home");
+    QDir().mkpath(runtime);
+    QDir().mkpath(home);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.remove("PULSE_SERVER");
+    process_.setProcessEnvironment(environment);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(folder_.filePath("pulse.log"));
+    process_.start(program,
+        {"--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+            "--disable-shm=yes", "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_.filePath("native"),
+            "-L", "module-sine-source source_name=private_sine rate=48000 frequency=1000"});
+    if (!process_.waitForStarted(5000)) {
+        failure_ = "pulseaudio did not start: " + process_.errorString();
+        return;
+    }
+    for (int i = 0; i < 100; ++i) {
+        QProcess pactl;
+        pactl.start("pactl", {"-s", address(), "info"});
+        if (pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0) {
+            running_ = true;
+            return;
+        }
+        if (process_.state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(50);
+    }
+    failure_ = "pulseaudio did not answer";
+}
+
+PrivateSoundServer::~PrivateSoundServer()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    resume();
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+QString PrivateSoundServer::address() const
+{
+    return "unix:" + folder_.filePath("native");
+}
+
+void PrivateSoundServer::pause()
+{
+    if (process_.processId() > 0)
+        kill(static_cast<pid_t>(process_.processId()), SIGSTOP);
+}
+
+void PrivateSoundServer::resume()
+{
+    if (process_.processId() > 0)
+        kill(static_cast<pid_t>(process_.processId()), SIGCONT);
+}
+
+} // namespace viruro::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace viruro::test {
+
+// A sound server of one test's own, with its own socket and a 1 kHz sine source named
+// "private_sine", which the test may stop and resume like a server that hangs.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer();
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    // False when no server could be started (the reason says why).
+    bool isRunning() const { return running_; }
+    const QString& failure() const { return failure_; }
+    // Its address, for PULSE_SERVER.
+    QString address() const;
+
+    // Stops the server's process: it still takes connections but answers nothing.
+    void pause();
+    void resume();
+
+private:
+    QTemporaryDir folder_;
+    QProcess process_;
+    bool running_ = false;
+    QString failure_;
+};
+
+} // namespace viruro::test
