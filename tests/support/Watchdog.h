@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace viruro::test {
@@ -16,22 +14,23 @@ class Watchdog {
 public:
     Watchdog(std::chrono::milliseconds patience, std::function<void()> action)
         : thread_([this, patience, action = std::move(action)] {
-              std::unique_lock lock(mutex_);
-              if (stop_.wait_for(lock, patience, [this] { return stopping_; }))
-                  return;
-              fired_ = true;
-              lock.unlock();
-              action();
+              // Short sleeps rather than a timed wait on a condition variable, which
+              // ThreadSanitizer cannot follow here.
+              const auto until = std::chrono::steady_clock::now() + patience;
+              while (!stopping_) {
+                  if (std::chrono::steady_clock::now() >= until) {
+                      fired_ = true;
+                      action();
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
           })
     {
     }
     ~Watchdog()
     {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        stop_.notify_all();
+        stopping_ = true;
         thread_.join();
     }
     Watchdog(const Watchdog&) = delete;
@@ -40,9 +39,7 @@ public:
     bool fired() const { return fired_; }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable stop_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_ = false;
     std::atomic<bool> fired_ = false;
     std::thread thread_;
 };

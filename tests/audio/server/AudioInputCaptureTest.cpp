@@ -14,6 +14,7 @@
 #include "ServiceGuard.h"
 #include "SoundServer.h"
 #include "audio/AudioInput.h"
+#include "audio/PulseAudioBackend.h"
 #include "measurement/MeasurementPipeline.h"
 #include "measurement/SPLMath.h"
 
@@ -58,7 +59,7 @@ struct Capture {
         return {first, first + static_cast<std::ptrdiff_t>(count)};
     }
 
-    AudioInput input;
+    AudioInput input{std::make_unique<viruro::PulseAudioBackend>(SoundServer::patience)};
     std::vector<MeasurementInterval> intervals;
 };
 

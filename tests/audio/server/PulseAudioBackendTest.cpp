@@ -48,7 +48,7 @@ TEST_F(PulseAudioBackendTest, ListsCaptureSourcesButNoMonitorsAndAnswersTheDefau
 {
     SoundServer::DefaultSourceGuard restoreDefault;
     ASSERT_TRUE(SoundServer::pactl({"set-default-source", "vmic"}));
-    PulseAudioBackend backend;
+    PulseAudioBackend backend(SoundServer::patience);
 
     const auto devices = backend.inputDevices();
     const AudioInputDevice* mic = findDevice(devices, "vmic");
@@ -69,7 +69,7 @@ TEST_F(PulseAudioBackendTest, ListsCaptureSourcesButNoMonitorsAndAnswersTheDefau
 
 TEST_F(PulseAudioBackendTest, NoticesSourcesThatComeAndGo)
 {
-    PulseAudioBackend backend;
+    PulseAudioBackend backend(SoundServer::patience);
     int notices = 0;
     backend.addChangeListener([&] { ++notices; });
 
@@ -92,7 +92,7 @@ TEST_F(PulseAudioBackendTest, NoticesSourcesThatComeAndGo)
 
 TEST_F(PulseAudioBackendTest, KeepsAStandardCaptureRatePerDevice)
 {
-    PulseAudioBackend backend;
+    PulseAudioBackend backend(SoundServer::patience);
     const AudioInputDevice* mic = nullptr;
     auto devices = backend.inputDevices();
     ASSERT_NE(mic = findDevice(devices, "vmic"), nullptr);
@@ -109,7 +109,7 @@ TEST_F(PulseAudioBackendTest, KeepsAStandardCaptureRatePerDevice)
         EXPECT_EQ(mic->nominalSampleRate, rate);
     }
     // The rate belongs to this back end's process, not to the server.
-    PulseAudioBackend other;
+    PulseAudioBackend other(SoundServer::patience);
     EXPECT_EQ(findDevice(other.inputDevices(), "vmic")->nominalSampleRate, 48000);
 }
 
@@ -117,7 +117,7 @@ TEST_F(PulseAudioBackendTest, AnEngineDeliversBuffersOfTheTapsSizeUntilStopped)
 {
     SoundServer::Module sine("module-sine-source", {"source_name=viruro_test_sine", "rate=48000", "frequency=1000"});
     ASSERT_TRUE(sine.isLoaded());
-    PulseAudioBackend backend;
+    PulseAudioBackend backend(SoundServer::patience);
     const auto devices = backend.inputDevices();
     const AudioInputDevice* source = findDevice(devices, "viruro_test_sine");
     ASSERT_NE(source, nullptr);
@@ -153,7 +153,7 @@ TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
         {"source_name=viruro_test_numbers", "file=" + fifo, "format=float32le", "rate=48000", "channels=1",
             "channel_map=mono"});
     ASSERT_TRUE(pipe.isLoaded());
-    PulseAudioBackend backend;
+    PulseAudioBackend backend(SoundServer::patience);
     auto engine = engineOn(backend, "viruro_test_numbers");
     ASSERT_TRUE(engine);
 
@@ -215,7 +215,7 @@ TEST_F(PulseAudioBackendTest, ATapThatThrowsEndsTheCaptureWithANotice)
 {
     SoundServer::Module sine("module-sine-source", {"source_name=viruro_test_sine", "rate=48000", "frequency=1000"});
     ASSERT_TRUE(sine.isLoaded());
-    PulseAudioBackend backend;
+    PulseAudioBackend backend(SoundServer::patience);
     auto engine = engineOn(backend, "viruro_test_sine");
     ASSERT_TRUE(engine);
 

@@ -12,6 +12,7 @@
 #include "EventLoopWait.h"
 #include "LogCapture.h"
 #include "ServiceGuard.h"
+#include "SoundServer.h"
 #include "Watchdog.h"
 #include "audio/PulseContext.h"
 
@@ -28,7 +29,7 @@ bool serverAnswers(PulseContext& pulse)
 
 TEST(PulseAudioOutputTest, PlaysTheSourceToItsEndCountingWhatWasHeard)
 {
-    auto pulse = std::make_shared<PulseContext>();
+    auto pulse = std::make_shared<PulseContext>(test::SoundServer::patience);
     VIRURO_REQUIRE_SERVICE(serverAnswers(*pulse), "no sound server answers");
     PulseAudioOutput output(pulse);
     EXPECT_FALSE(output.playedSamples());
@@ -72,7 +73,7 @@ TEST(PulseAudioOutputTest, PlaysTheSourceToItsEndCountingWhatWasHeard)
 
 TEST(PulseAudioOutputTest, ASlowSourceNeverHoldsUpThePlayPosition)
 {
-    auto pulse = std::make_shared<PulseContext>();
+    auto pulse = std::make_shared<PulseContext>(test::SoundServer::patience);
     VIRURO_REQUIRE_SERVICE(serverAnswers(*pulse), "no sound server answers");
     PulseAudioOutput output(pulse);
 
@@ -107,7 +108,7 @@ TEST(PulseAudioOutputTest, ASlowSourceNeverHoldsUpThePlayPosition)
 
 TEST(PulseAudioOutputTest, ASourceThatThrowsEndsThePlaybackWithALogLine)
 {
-    auto pulse = std::make_shared<PulseContext>();
+    auto pulse = std::make_shared<PulseContext>(test::SoundServer::patience);
     VIRURO_REQUIRE_SERVICE(serverAnswers(*pulse), "no sound server answers");
     PulseAudioOutput output(pulse);
     test::LogCapture log("Viruro.Audio");

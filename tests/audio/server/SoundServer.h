@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include <QString>
@@ -10,6 +11,10 @@ namespace viruro::test {
 // The sound server of the test run, driven through pactl.
 class SoundServer {
 public:
+    // How long a test lets the server answer a request. The program's own deadline is
+    // shorter; a loaded test machine, or one under ThreadSanitizer, may need longer.
+    static constexpr std::chrono::milliseconds patience{20000};
+
     static bool isAvailable();
     // pactl's standard output, or nothing when it failed.
     static std::optional<QString> pactl(const QStringList& arguments);

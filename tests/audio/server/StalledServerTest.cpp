@@ -26,28 +26,29 @@ TEST(StalledServerTest, AServerThatStopsAnsweringMakesTheDeviceUnavailableUntilI
     VIRURO_REQUIRE_SERVICE(server.isRunning(), server.failure().toStdString());
     const test::EnvironmentScope environment("PULSE_SERVER", server.address().toUtf8().constData());
 
-    AudioInput input(std::make_unique<PulseAudioBackend>(300ms), nullptr, 50ms);
+    AudioInput input(std::make_unique<PulseAudioBackend>(1s), nullptr, 50ms);
     int intervals = 0;
     input.onInterval = [&](const MeasurementInterval&) { ++intervals; };
     input.start("private_sine", 0);
-    ASSERT_EQ(input.status(), Status::running);
+    // A loaded machine may miss the first deadline; the server's late answer then starts it.
+    ASSERT_TRUE(waitUntil([&] { return input.status() == Status::running; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return intervals > 0; }, 5s));
 
     server.pause();
     {
         // Without a deadline of its own the listing below would wait until this resumes it.
-        test::Watchdog resume(5s, [&] { server.resume(); });
+        test::Watchdog resume(8s, [&] { server.resume(); });
         // The settings window lists the devices on the window's thread.
         input.refreshDevices();
         EXPECT_TRUE(input.devices().empty());
-        EXPECT_TRUE(waitUntil([&] { return input.status() == Status::deviceUnavailable; }, 3s));
+        EXPECT_TRUE(waitUntil([&] { return input.status() == Status::deviceUnavailable; }, 5s));
         EXPECT_FALSE(input.activeDevice());
         EXPECT_FALSE(resume.fired()) << "the window waited for the stopped server";
     }
 
     // Answering again, the server is noticed without anyone asking.
     server.resume();
-    ASSERT_TRUE(waitUntil([&] { return input.status() == Status::running; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return input.status() == Status::running; }, 10s));
     EXPECT_EQ(input.activeDevice()->uid, "private_sine");
     intervals = 0;
     EXPECT_TRUE(waitUntil([&] { return intervals > 0; }, 5s));

@@ -1,22 +1,22 @@
 #include "AllocationCounter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<std::int64_t> allocations{0};
+// Per thread: the worker threads of the code under test allocate as they like.
+thread_local std::int64_t allocations = 0;
 
 void* allocate(std::size_t size) noexcept
 {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    ++allocations;
     return std::malloc(size == 0 ? 1 : size);
 }
 } // namespace
 
 std::int64_t viruro::test::allocationCount()
 {
-    return allocations.load(std::memory_order_relaxed);
+    return allocations;
 }
 
 // Every plain form goes through malloc and free, so the sanitizers see matching pairs.

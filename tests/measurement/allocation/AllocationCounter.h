@@ -4,7 +4,7 @@
 
 namespace viruro::test {
 
-// How many times operator new has run in this program so far.
+// How many times operator new has run on the calling thread so far.
 std::int64_t allocationCount();
 
 } // namespace viruro::test
