@@ -192,7 +192,9 @@ void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t, void* self) n
             if (kept < arrived)
                 engine->framesLost_.fetch_add(static_cast<std::int64_t>(arrived - kept), std::memory_order_relaxed);
         }
-        pa_stream_drop(stream);
+        // A fragment that cannot be dropped would be peeked again for ever.
+        if (pa_stream_drop(stream) < 0)
+            break;
     }
     engine->wakeups_.fetch_add(1, std::memory_order_release);
     engine->wakeups_.notify_one();
