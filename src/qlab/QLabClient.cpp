@@ -18,8 +18,6 @@ namespace {
 // QLab's largest answers (long cue lists) stay far below this; anything bigger is garbage.
 constexpr std::size_t kMaximumPacketSize = 4 * 1024 * 1024;
 constexpr qint64 kReceiveChunkSize = 65536;
-// The poll refreshes the values of this many of the newest cues per tick.
-constexpr std::size_t kPolledCueCount = 8;
 const QString kLoopbackHost = QStringLiteral("localhost");
 
 constexpr std::array kStateNames{
@@ -42,39 +40,6 @@ QString trimmedHost(const QString& host)
     while (end > begin && isBlank(host[end - 1]))
         --end;
     return host.mid(begin, end - begin);
-}
-
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool endsWithTimecodeProperty(std::string_view address)
-{
-    return std::any_of(QLabProtocol::timecodeValueKeys.begin(), QLabProtocol::timecodeValueKeys.end(),
-        [&](std::string_view key) {
-            return endsWith(address, key) && address.size() > key.size()
-                && address[address.size() - key.size() - 1] == '/';
-        });
-}
-
-QLabCues::iterator findCue(QLabCues& cues, std::string_view id)
-{
-    return std::find_if(cues.begin(), cues.end(), [&](const QLabCue& cue) { return cue.id == id; });
-}
-
-bool containsCue(const QLabCues& cues, std::string_view id)
-{
-    return std::any_of(cues.begin(), cues.end(), [&](const QLabCue& cue) { return cue.id == id; });
-}
-
-// The answers that carry lists (workspaces, running cues) are used only when they hold a
-// list: anything else is a garbled answer, which must not pass for "nothing open" or
-// "nothing running" and end every cue run.
-bool isListOfObjects(const std::optional<Json>& data)
-{
-    return data && data->is_array()
-        && std::all_of(data->begin(), data->end(), [](const Json& entry) { return entry.is_object(); });
 }
 
 template <class... Handlers> struct Overloaded : Handlers... {
@@ -141,12 +106,12 @@ QLabClient::QLabClient(QLabClientTiming timing, const Clock& clock, QObject* par
     , clock_(clock)
     , host_(kLoopbackHost)
     , decoder_(kMaximumPacketSize)
+    , follower_(*this, timing, clock)
 {
-    for (QTimer* timer : {&reconnectTimer_, &connectTimeoutTimer_, &heartbeatTimer_, &pollTimer_, &refreshTimer_})
+    for (QTimer* timer : {&reconnectTimer_, &connectTimeoutTimer_, &heartbeatTimer_})
         timer->setTimerType(Qt::PreciseTimer);
     reconnectTimer_.setSingleShot(true);
     connectTimeoutTimer_.setSingleShot(true);
-    refreshTimer_.setSingleShot(true);
 
     connect(&reconnectTimer_, &QTimer::timeout, this, [this] {
         if (isEnabled_)
@@ -157,8 +122,14 @@ QLabClient::QLabClient(QLabClientTiming timing, const Clock& clock, QObject* par
             connectionLost();
     });
     connect(&heartbeatTimer_, &QTimer::timeout, this, &QLabClient::heartbeat);
-    connect(&pollTimer_, &QTimer::timeout, this, &QLabClient::poll);
-    connect(&refreshTimer_, &QTimer::timeout, this, &QLabClient::refresh);
+    connect(&follower_, &QLabCueFollower::timecodeCueChanged, this, &QLabClient::timecodeCueChanged);
+    connect(&follower_, &QLabCueFollower::runningCuesChanged, this, [this] {
+        emit runningCuesChanged();
+        if (onRunningCuesChanged) {
+            QLabCues published = runningCues();
+            onRunningCuesChanged(published);
+        }
+    });
 }
 
 QLabClient::~QLabClient()
@@ -171,9 +142,9 @@ QLabClient::~QLabClient()
 
 OptionalQLabCue QLabClient::currentCue() const
 {
-    if (runningCues_.empty())
+    if (runningCues().empty())
         return std::nullopt;
-    return runningCues_.front();
+    return runningCues().front();
 }
 
 void QLabClient::configure(
@@ -210,12 +181,11 @@ void QLabClient::simulate(State state, const OptionalString& workspace, const QL
     // No empty list is published on the way, so a cue in both lists keeps running for the
     // cue tracker.
     stopTraffic();
-    knownCues_.clear();
-    pendingParentLookups_.clear();
+    follower_.forgetParents();
     isEnabled_ = false;
     setState(state);
     setWorkspaceName(workspace);
-    publish(cues);
+    follower_.publish(cues);
 }
 
 // Connection
@@ -299,19 +269,19 @@ void QLabClient::handle(const OSCMessage& message)
     auto isChosen = [this](const std::string& workspaceID) { return workspaceID_ && *workspaceID_ == workspaceID; };
     std::visit(Overloaded{
                    [&](const QLabReply& reply) { handle(reply); },
-                   [&](const QLabMessage::CueStarted& event) { cueStarted(event.cue); },
-                   [&](const QLabMessage::CueStopped& event) { cueStopped(event.id); },
+                   [&](const QLabMessage::CueStarted& event) { follower_.cueStarted(event.cue); },
+                   [&](const QLabMessage::CueStopped& event) { follower_.cueStopped(event.id); },
                    [&](const QLabMessage::WorkspaceUpdated& notice) {
                        if (isChosen(notice.workspaceID))
-                           scheduleRefresh(timing_.updateRefreshDelay);
+                           follower_.workspaceChanged();
                    },
                    [&](const QLabMessage::CueUpdated& notice) {
                        if (isChosen(notice.workspaceID))
-                           scheduleRefresh(timing_.updateRefreshDelay);
+                           follower_.workspaceChanged();
                    },
                    [&](const QLabMessage::PlaybackPositionChanged& notice) {
                        if (isChosen(notice.workspaceID))
-                           scheduleRefresh(timing_.updateRefreshDelay);
+                           follower_.workspaceChanged();
                    },
                    [&](const QLabMessage::Disconnect& notice) {
                        if (isChosen(notice.workspaceID))
@@ -326,9 +296,9 @@ void QLabClient::handle(const QLabReply& reply)
     // Replies are told apart by the request they answer, not by their workspace.
     const std::string& address = reply.address;
     if (address == "/workspaces") {
-        if (isListOfObjects(reply.data))
+        if (QLabProtocol::isListOfObjects(reply.data))
             chooseWorkspace(QLabProtocol::parseWorkspaces(reply.data));
-    } else if (endsWith(address, "/connect")) {
+    } else if (std::string_view(address).ends_with("/connect")) {
         switch (QLabProtocol::connectResult(reply)) {
         case QLabProtocol::ConnectResult::connected:
             workspaceConnected();
@@ -340,13 +310,8 @@ void QLabClient::handle(const QLabReply& reply)
             setState(State::noWorkspace);
             break;
         }
-    } else if (address.find("/runningOrPausedCues") != std::string::npos) {
-        if (reply.isOK() && isListOfObjects(reply.data))
-            applyRunningCues(QLabProtocol::parseCues(reply.data, clock_.now()));
-    } else if (QLabProtocol::cueIDFromAddress(address) && endsWithTimecodeProperty(address)) {
-        applyCueProperty(reply);
-    } else if (endsWith(address, "/valuesForKeys")) {
-        applyCueValues(reply);
+    } else {
+        follower_.handle(reply);
     }
 }
 
@@ -408,9 +373,7 @@ void QLabClient::stopTraffic()
 {
     reconnectTimer_.stop();
     heartbeatTimer_.stop();
-    pollTimer_.stop();
-    pollExists_ = false;
-    refreshTimer_.stop();
+    follower_.stop();
     connectTimeoutTimer_.stop();
 
     if (socket_ != nullptr) {
@@ -427,13 +390,12 @@ void QLabClient::stopTraffic()
     isReady_ = false;
     workspaceID_.reset();
     setWorkspaceName(std::nullopt);
-    firstSeen_.clear();
 }
 
 void QLabClient::closeConnection()
 {
     stopTraffic();
-    publish({});
+    follower_.publish({});
 }
 
 void QLabClient::scheduleReconnect(QLabClientTiming::Duration delay)
@@ -441,219 +403,12 @@ void QLabClient::scheduleReconnect(QLabClientTiming::Duration delay)
     reconnectTimer_.start(delay);
 }
 
-// Running cues
-
 void QLabClient::workspaceConnected()
 {
     if (!workspaceID_)
         return;
     setState(State::connected);
-    std::string workspace = *workspaceID_;
-    send(QLabProtocol::subscribeToUpdates());
-    send(QLabProtocol::listen(workspace, "cue/start"));
-    send(QLabProtocol::listen(workspace, "cue/stop"));
-    send(QLabProtocol::runningCues(workspace));
-}
-
-void QLabClient::cueStarted(const QLabCue& cue)
-{
-    // The event's cue carries no timing; the refresh brings the cue itself.
-    firstSeen_.try_emplace(cue.id, clock_.now());
-    scheduleRefresh(timing_.cueStartRefreshDelay);
-}
-
-void QLabClient::cueStopped(const std::string& id)
-{
-    QLabCues remaining;
-    std::copy_if(rawCues_.begin(), rawCues_.end(), std::back_inserter(remaining),
-        [&](const QLabCue& cue) { return cue.id != id; });
-    publish(std::move(remaining));
-    firstSeen_.erase(id);
-    scheduleRefresh(timing_.cueStopRefreshDelay);
-}
-
-void QLabClient::scheduleRefresh(QLabClientTiming::Duration delay)
-{
-    refreshTimer_.start(delay);
-}
-
-void QLabClient::refresh()
-{
-    if (workspaceID_)
-        send(QLabProtocol::runningCues(*workspaceID_));
-}
-
-void QLabClient::applyRunningCues(QLabCues cues)
-{
-    Date arrival = clock_.now();
-    std::unordered_set<std::string> listed;
-    std::vector<std::string> newIDs;
-    for (QLabCue& cue : cues) {
-        listed.insert(cue.id);
-        auto previous = findCue(rawCues_, cue.id);
-        if (previous != rawCues_.end()) {
-            cue.adoptTiming(*previous);
-        } else {
-            newIDs.push_back(cue.id);
-            auto seen = firstSeen_.find(cue.id);
-            cue.startedAt = seen != firstSeen_.end() ? seen->second : arrival;
-        }
-        firstSeen_[cue.id] = cue.startedAt;
-    }
-    std::erase_if(firstSeen_, [&](const auto& entry) { return !listed.contains(entry.first); });
-
-    // Newest first; equal starts keep QLab's order.
-    std::stable_sort(cues.begin(), cues.end(),
-        [](const QLabCue& a, const QLabCue& b) { return a.startedAt > b.startedAt; });
-    std::vector<std::string> newTimecodeIDs;
-    for (const std::string& id : newIDs) {
-        auto cue = findCue(cues, id);
-        if (cue != cues.end() && cue->isTimecodeCue())
-            newTimecodeIDs.push_back(id);
-    }
-    publish(std::move(cues));
-
-    // A cue listed for the first time is asked for its values at once, whether or not the
-    // poll will reach it.
-    for (const std::string& id : newIDs) {
-        if (!workspaceID_)
-            return;
-        send(QLabProtocol::cueValues(*workspaceID_, id, QLabProtocol::cueValueKeys));
-        if (std::find(newTimecodeIDs.begin(), newTimecodeIDs.end(), id) != newTimecodeIDs.end())
-            requestTimecodeSettings(id, true);
-    }
-}
-
-void QLabClient::applyCueValues(const QLabReply& reply)
-{
-    auto id = QLabProtocol::cueIDFromAddress(reply.address);
-    if (!reply.isOK() || !id)
-        return;
-    Date now = clock_.now();
-    QLabCues cues = rawCues_;
-    auto cue = findCue(cues, *id);
-    if (cue != cues.end()) {
-        QLabProtocol::applyValues(reply.data, *cue, now);
-        publish(std::move(cues));
-    } else if (pendingParentLookups_.erase(*id) > 0) {
-        // A group above a running cue: known from now on, so its children collapse into it
-        // and its own parent is looked up in turn.
-        QLabCue parent{.id = *id, .startedAt = now};
-        QLabProtocol::applyValues(reply.data, parent, now);
-        knownCues_.insert_or_assign(*id, std::move(parent));
-        publish(std::move(cues));
-    }
-}
-
-void QLabClient::applyCueProperty(const QLabReply& reply)
-{
-    auto id = QLabProtocol::cueIDFromAddress(reply.address);
-    if (!reply.isOK() || !id)
-        return;
-    QLabCues cues = rawCues_;
-    auto cue = findCue(cues, *id);
-    if (cue != cues.end() && QLabProtocol::applyProperty(reply.address, reply.data, *cue))
-        publish(std::move(cues));
-}
-
-void QLabClient::requestTimecodeSettings(const std::string& cueID, bool includingPropertyReads)
-{
-    if (!workspaceID_)
-        return;
-    send(QLabProtocol::cueValues(*workspaceID_, cueID, QLabProtocol::timecodeFallbackKeys));
-    if (!includingPropertyReads)
-        return;
-    for (std::string_view key : QLabProtocol::timecodeValueKeys)
-        send(QLabProtocol::cueProperty(*workspaceID_, cueID, key));
-}
-
-void QLabClient::publish(QLabCues cues)
-{
-    rawCues_ = std::move(cues);
-    if (rawCues_.empty()) {
-        knownCues_.clear();
-        pendingParentLookups_.clear();
-    }
-    lookUpUnknownParents();
-
-    auto timecode = std::find_if(rawCues_.begin(), rawCues_.end(), [](const QLabCue& cue) { return cue.isTimecodeCue(); });
-    OptionalQLabCue newTimecodeCue = timecode != rawCues_.end() ? OptionalQLabCue(*timecode) : std::nullopt;
-    if (newTimecodeCue != timecodeCue_) {
-        timecodeCue_ = std::move(newTimecodeCue);
-        emit timecodeCueChanged();
-    }
-
-    // Only the first timecode cue is shown, and none of them runs as an ordinary cue.
-    QLabCues ordinary;
-    std::copy_if(rawCues_.begin(), rawCues_.end(), std::back_inserter(ordinary),
-        [](const QLabCue& cue) { return !cue.isTimecodeCue(); });
-    QLabCues collapsed = QLabProtocol::collapseGroups(ordinary, knownCues_);
-
-    updatePolling();
-
-    if (collapsed == runningCues_)
-        return;
-    runningCues_ = std::move(collapsed);
-    emit runningCuesChanged();
-    if (onRunningCuesChanged) {
-        QLabCues published = runningCues_;
-        onRunningCuesChanged(published);
-    }
-}
-
-void QLabClient::lookUpUnknownParents()
-{
-    if (!workspaceID_)
-        return;
-    std::vector<std::string> parents;
-    for (const QLabCue& cue : rawCues_) {
-        if (cue.parentID)
-            parents.push_back(*cue.parentID);
-    }
-    for (const auto& [id, cue] : knownCues_) {
-        if (cue.isGroup() && cue.parentID)
-            parents.push_back(*cue.parentID);
-    }
-    for (const std::string& parent : parents) {
-        if (containsCue(rawCues_, parent) || knownCues_.contains(parent) || pendingParentLookups_.contains(parent))
-            continue;
-        pendingParentLookups_.insert(parent);
-        send(QLabProtocol::cueValues(*workspaceID_, parent, QLabProtocol::parentValueKeys));
-    }
-}
-
-void QLabClient::updatePolling()
-{
-    if (!rawCues_.empty() && state_ == State::connected) {
-        if (pollExists_)
-            return;
-        pollExists_ = true;
-        pollTicks_ = 0;
-        pollTimer_.start(timing_.pollInterval);
-    } else {
-        pollTimer_.stop();
-        pollExists_ = false;
-    }
-}
-
-void QLabClient::poll()
-{
-    if (!workspaceID_) {
-        pollTimer_.stop();
-        return;
-    }
-    std::string workspace = *workspaceID_;
-    std::vector<std::pair<std::string, bool>> polled; // id, needs its timecode start
-    for (std::size_t i = 0; i < std::min(kPolledCueCount, rawCues_.size()); ++i)
-        polled.emplace_back(rawCues_[i].id, rawCues_[i].isTimecodeCue() && !rawCues_[i].timecodeStart);
-    for (const auto& [id, needsTimecodeStart] : polled) {
-        send(QLabProtocol::cueValues(workspace, id, QLabProtocol::cueValueKeys));
-        if (needsTimecodeStart)
-            requestTimecodeSettings(id, false);
-    }
-    ++pollTicks_;
-    if (timing_.fullListEveryTicks > 0 && pollTicks_ % timing_.fullListEveryTicks == 0)
-        send(QLabProtocol::runningCues(workspace));
+    follower_.workspaceOpened();
 }
 
 void QLabClient::setState(State state)

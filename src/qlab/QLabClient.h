@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <QObject>
@@ -19,6 +17,7 @@
 #include "qlab/OSCMessage.h"
 #include "qlab/QLabClientTiming.h"
 #include "qlab/QLabCue.h"
+#include "qlab/QLabCueFollower.h"
 #include "qlab/QLabReply.h"
 #include "qlab/QLabWorkspace.h"
 #include "qlab/SLIPDecoder.h"
@@ -30,13 +29,12 @@ namespace viruro {
 struct QLabMessage;
 
 using OptionalString = std::optional<QString>;
-using QLabCues = std::vector<QLabCue>;
-using OptionalQLabCue = std::optional<QLabCue>;
 
 // The one link to QLab's OSC interface over TCP (OSC messages in SLIP frames). It chooses
-// and opens a workspace, keeps the link alive with a heartbeat, reconnects by itself, and
-// follows the running and paused cues of the open workspace. Main thread only.
-class QLabClient final : public QObject {
+// and opens a workspace, keeps the link alive with a heartbeat and reconnects by itself;
+// its cue follower follows the running and paused cues of the open workspace over it.
+// Main thread only.
+class QLabClient final : public QObject, private QLabCueFollower::Link {
     Q_OBJECT
     Q_PROPERTY(viruro::QLabClient::State state READ state NOTIFY stateChanged)
     Q_PROPERTY(viruro::OptionalString workspaceName READ workspaceName NOTIFY workspaceNameChanged)
@@ -66,9 +64,9 @@ public:
     // The chosen workspace; absent while none is chosen.
     const OptionalString& workspaceName() const { return workspaceName_; }
     // Running or paused cues, newest first, groups collapsed, the timecode cue left out.
-    const QLabCues& runningCues() const { return runningCues_; }
+    const QLabCues& runningCues() const { return follower_.runningCues(); }
     // The first running cue whose type contains "timecode".
-    const OptionalQLabCue& timecodeCue() const { return timecodeCue_; }
+    const OptionalQLabCue& timecodeCue() const { return follower_.timecodeCue(); }
     OptionalQLabCue currentCue() const;
 
     // Called with the new runningCues whenever they change; set once by the owner.
@@ -91,7 +89,11 @@ signals:
     void timecodeCueChanged();
 
 private:
-    // Connection
+    // The link the cue follower rides on.
+    const std::optional<std::string>& workspaceID() const override { return workspaceID_; }
+    bool isWorkspaceOpen() const override { return state_ == State::connected; }
+    void send(const OSCMessage& message) override;
+
     void openConnection();
     void connectionReady(std::uint64_t generation);
     void receive(std::uint64_t generation);
@@ -100,27 +102,12 @@ private:
     void handle(const OSCMessage& message);
     void handle(const QLabReply& reply);
     void chooseWorkspace(const std::vector<QLabWorkspace>& workspaces);
+    void workspaceConnected();
     void heartbeat();
-    void send(const OSCMessage& message);
     void connectionLost();
     void stopTraffic();
     void closeConnection();
     void scheduleReconnect(QLabClientTiming::Duration delay);
-
-    // Running cues
-    void workspaceConnected();
-    void cueStarted(const QLabCue& cue);
-    void cueStopped(const std::string& id);
-    void scheduleRefresh(QLabClientTiming::Duration delay);
-    void refresh();
-    void applyRunningCues(QLabCues cues);
-    void applyCueValues(const QLabReply& reply);
-    void applyCueProperty(const QLabReply& reply);
-    void requestTimecodeSettings(const std::string& cueID, bool includingPropertyReads);
-    void publish(QLabCues cues);
-    void lookUpUnknownParents();
-    void updatePolling();
-    void poll();
 
     void setState(State state);
     void setWorkspaceName(const OptionalString& name);
@@ -130,8 +117,6 @@ private:
 
     State state_ = State::disconnected;
     OptionalString workspaceName_;
-    QLabCues runningCues_;
-    OptionalQLabCue timecodeCue_;
 
     QString host_;
     quint16 port_ = 53000;
@@ -148,20 +133,11 @@ private:
     // Monotonic, so a step of the wall clock neither drops a healthy link nor hides a dead one.
     std::optional<std::chrono::steady_clock::time_point> lastMessageTime_;
 
-    std::unordered_map<std::string, Date> firstSeen_;
-    QLabCues rawCues_;
-    std::unordered_map<std::string, QLabCue> knownCues_;
-    std::unordered_set<std::string> pendingParentLookups_;
-
     QTimer reconnectTimer_;
     QTimer connectTimeoutTimer_;
     QTimer heartbeatTimer_;
-    QTimer pollTimer_;
-    QTimer refreshTimer_;
-    // A poll that found no workspace stops ticking but still counts as running until it is
-    // cancelled, so that no second one starts meanwhile.
-    bool pollExists_ = false;
-    int pollTicks_ = 0;
+
+    QLabCueFollower follower_;
 };
 
 } // namespace viruro

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Date.h"
 #include "common/Json.h"
@@ -64,5 +65,8 @@ struct QLabCue {
     // Throws JsonDecodingError on a missing required key or a wrong type.
     static QLabCue fromJson(const Json& json);
 };
+
+using QLabCues = std::vector<QLabCue>;
+using OptionalQLabCue = std::optional<QLabCue>;
 
 } // namespace viruro

@@ -193,11 +193,8 @@ std::optional<QLabReply> parseReply(const OSCMessage& message)
 std::vector<QLabWorkspace> parseWorkspaces(const std::optional<Json>& data)
 {
     std::vector<QLabWorkspace> result;
-    if (!data || !data->is_array())
+    if (!isListOfObjects(data))
         return result;
-    for (const Json& entry : *data)
-        if (!entry.is_object())
-            return {};
     for (const Json& entry : *data) {
         auto id = entry.find("uniqueID");
         if (id == entry.end() || !id->is_string())

@@ -53,6 +53,10 @@ OSCMessage disconnect(std::string_view workspace);
 std::optional<QLabMessage> parse(const OSCMessage& message, Date now);
 // A "/reply/…" message: its first argument must be the text of a JSON object.
 std::optional<QLabReply> parseReply(const OSCMessage& message);
+// The answers that carry lists (workspaces, running cues) are used only when they hold a
+// list of objects: anything else is a garbled answer, which must not pass for "nothing open"
+// or "nothing running".
+bool isListOfObjects(const std::optional<Json>& data);
 // The workspaces of the reply to "/workspaces", in QLab's order; entries without a text
 // "uniqueID" are skipped.
 std::vector<QLabWorkspace> parseWorkspaces(const std::optional<Json>& data);

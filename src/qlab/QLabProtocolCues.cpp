@@ -17,12 +17,6 @@ const Json* member(const Json& object, std::string_view key)
     return it == object.end() ? nullptr : &*it;
 }
 
-bool isArrayOfObjects(const std::optional<Json>& data)
-{
-    return data && data->is_array()
-        && std::all_of(data->begin(), data->end(), [](const Json& entry) { return entry.is_object(); });
-}
-
 std::optional<std::int64_t> truncatedNumber(const Json* value)
 {
     auto number = doubleValue(value);
@@ -123,10 +117,16 @@ template <class Lookup> void applyFields(Lookup find, QLabCue& cue, Date at)
 
 } // namespace
 
+bool isListOfObjects(const std::optional<Json>& data)
+{
+    return data && data->is_array()
+        && std::all_of(data->begin(), data->end(), [](const Json& entry) { return entry.is_object(); });
+}
+
 std::vector<QLabCue> parseCues(const std::optional<Json>& data, Date now)
 {
     std::vector<QLabCue> cues;
-    if (!isArrayOfObjects(data))
+    if (!isListOfObjects(data))
         return cues;
     for (const Json& entry : *data) {
         const Json* id = member(entry, "uniqueID");
