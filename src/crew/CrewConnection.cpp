@@ -87,10 +87,10 @@ void CrewConnection::start()
                     failed();
             }),
     };
+    std::weak_ptr<int> alive = lifetime_;
     if (accepted_) {
         // Like an outgoing connection, it becomes ready from the event loop, after the
         // owner's start() has returned.
-        std::weak_ptr<int> alive = lifetime_;
         QMetaObject::invokeMethod(
             socket,
             [this, alive] {
@@ -101,6 +101,10 @@ void CrewConnection::start()
     } else {
         socket->connectToHost(host_, port_);
     }
+    // The socket holds them until the connection is ready. A connect can fail at once, and
+    // the owner may drop this object in onClose.
+    if (!alive.expired() && !closed_ && !unsent_.empty())
+        write(std::exchange(unsent_, {}));
 }
 
 void CrewConnection::becomeReady()
@@ -191,9 +195,18 @@ void CrewConnection::send(const CrewMessage& message)
     } catch (const JsonEncodingError&) {
         return;
     }
+    if (!started_) {
+        unsent_ += frame;
+        return;
+    }
+    write(frame);
+}
+
+void CrewConnection::write(const std::string& bytes)
+{
     // A write can report its failure at once, and the owner may drop this object in onClose.
     std::weak_ptr<int> alive = lifetime_;
-    if (socket_->write(frame.data(), static_cast<qint64>(frame.size())) < 0 && !alive.expired())
+    if (socket_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0 && !alive.expired())
         close();
 }
 

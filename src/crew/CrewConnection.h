@@ -51,8 +51,9 @@ public:
 
     // Opens the connection, or for an accepted one reports it ready from the event loop.
     void start();
-    // Frames and sends one message; nothing on a closed connection. A message that cannot
-    // be written is dropped, one too long for any reader with a log line.
+    // Frames and sends one message, in order with the others, also before the connection is
+    // started or ready; nothing on a closed connection. A message that cannot be written is
+    // dropped, one too long for any reader with a log line.
     void send(const CrewMessage& message);
     void close();
 
@@ -68,6 +69,7 @@ private:
     void peerClosed();
     void failed();
     void disconnectSocket();
+    void write(const std::string& bytes);
 
     std::unique_ptr<QTcpSocket> socket_;
     QString host_;
@@ -77,6 +79,7 @@ private:
     bool ready_ = false;
     bool closed_ = false;
     CrewFrameReader reader_;
+    std::string unsent_; // frames sent before start()
     std::vector<QMetaObject::Connection> socketConnections_;
     // Expires with the object, so code that ran a callback can tell whether it still exists.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -101,15 +101,19 @@ protected:
 
 } // namespace
 
-TEST_F(CrewConnectionTest, TwoStationsExchangeMessagesOnATunedSocket)
+TEST_F(CrewConnectionTest, TwoStationsExchangeMessagesInOrderOnATunedSocket)
 {
+    const CrewMessage early{CrewMessage::Acknowledge{Uuid::random(), "Monitors"}};
+    const CrewMessage secondaryHello{CrewMessage::Hello{"Monitors", CrewRole::secondary}};
     Events secondaryEvents;
     auto secondary = std::make_unique<CrewConnection>("127.0.0.1", server.serverPort());
     secondaryEvents.watch(*secondary);
     secondary->onReady = [&] {
         ++secondaryEvents.ready;
-        secondary->send({CrewMessage::Hello{"Monitors", CrewRole::secondary}});
+        secondary->send(secondaryHello);
     };
+    // What is sent before the connection is started or ready goes first, once it is.
+    secondary->send(early);
     secondary->start();
     ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }, 5s));
 
@@ -121,15 +125,15 @@ TEST_F(CrewConnectionTest, TwoStationsExchangeMessagesOnATunedSocket)
     primary.onReady = [&] {
         ++primaryEvents.ready;
         primary.send(kHello);
-        primary.send(kRoster);
     };
+    primary.send(kRoster);
     primary.start();
     // Ready comes from the event loop, never from inside start().
     EXPECT_EQ(primaryEvents.ready, 0);
 
-    ASSERT_TRUE(waitUntil([&] { return secondaryEvents.messages.size() == 2 && primaryEvents.messages.size() == 1; }, 5s));
-    EXPECT_EQ(secondaryEvents.messages, (std::vector{kHello, kRoster}));
-    EXPECT_EQ(primaryEvents.messages[0], (CrewMessage{CrewMessage::Hello{"Monitors", CrewRole::secondary}}));
+    ASSERT_TRUE(waitUntil([&] { return secondaryEvents.messages.size() == 2 && primaryEvents.messages.size() == 2; }, 5s));
+    EXPECT_EQ(secondaryEvents.messages, (std::vector{kRoster, kHello}));
+    EXPECT_EQ(primaryEvents.messages, (std::vector{early, secondaryHello}));
     EXPECT_EQ(primaryEvents.ready, 1);
     EXPECT_EQ(secondaryEvents.ready, 1);
     EXPECT_FALSE(primaryEvents.messageBeforeReady || secondaryEvents.messageBeforeReady);
