@@ -1,6 +1,5 @@
 #include "crew/CrewJson.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QByteArray>
@@ -19,16 +18,18 @@ std::string text(const Json& value)
     // Every other station writes a slash inside a string escaped. A slash can only stand
     // inside a string here (keys included), and no byte of a multi-byte UTF-8 sequence is
     // one, so escaping every slash byte is exact.
-    auto slashes = static_cast<std::size_t>(std::count(compact.begin(), compact.end(), '/'));
-    if (slashes == 0)
+    std::size_t slash = compact.find('/');
+    if (slash == std::string::npos)
         return compact;
     std::string escaped;
-    escaped.reserve(compact.size() + slashes);
-    for (char c : compact) {
-        if (c == '/')
-            escaped += '\\';
-        escaped += c;
+    escaped.reserve(compact.size() + compact.size() / 16);
+    std::size_t from = 0;
+    for (; slash != std::string::npos; slash = compact.find('/', slash + 1)) {
+        escaped.append(compact, from, slash - from);
+        escaped += "\\/";
+        from = slash + 1;
     }
+    escaped.append(compact, from);
     return escaped;
 }
 

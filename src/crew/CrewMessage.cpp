@@ -77,6 +77,16 @@ CrewMessage::Interval CrewMessage::Interval::fromJson(const Json& payload)
     return {CrewJson::asBytes(json::member(payload, "_0"))};
 }
 
+Json CrewMessage::State::toJson() const
+{
+    return unlabelled(state.toJson());
+}
+
+CrewMessage::State CrewMessage::State::fromJson(const Json& payload)
+{
+    return {MirrorState::fromJson(json::member(payload, "_0"))};
+}
+
 Json CrewMessage::Chat::toJson() const
 {
     return unlabelled(message.toJson());

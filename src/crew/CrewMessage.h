@@ -10,6 +10,7 @@
 #include "common/Uuid.h"
 #include "crew/ChatMessage.h"
 #include "crew/CrewRole.h"
+#include "crew/MirrorState.h"
 
 namespace viruro {
 
@@ -32,6 +33,14 @@ struct CrewMessage {
         static constexpr std::string_view key = "interval";
         Json toJson() const;
         static Interval fromJson(const Json& payload);
+    };
+    // The primary's display snapshot, twice a second.
+    struct State {
+        MirrorState state;
+        bool operator==(const State&) const = default;
+        static constexpr std::string_view key = "state";
+        Json toJson() const;
+        static State fromJson(const Json& payload);
     };
     // One new chat message; the primary relays it.
     struct Chat {
@@ -67,7 +76,7 @@ struct CrewMessage {
         static Roster fromJson(const Json& payload);
     };
 
-    using Payload = std::variant<Hello, Interval, Chat, Acknowledge, History, Roster>;
+    using Payload = std::variant<Hello, Interval, State, Chat, Acknowledge, History, Roster>;
     Payload payload;
 
     bool operator==(const CrewMessage&) const = default;

@@ -38,9 +38,28 @@ std::vector<CrewMessage> sampleMessages()
     chat.acknowledgedBy = {"Monitors"};
     MeasurementInterval interval = test::interval(85);
     interval.spectrum = test::flatSpectrum(60, 1000);
+    MirrorState state;
+    state.station = "FOH";
+    state.meterSetting = "A / Fast";
+    state.statistics.add(interval);
+    state.workspace = "Show";
+    QLabCue cue;
+    cue.id = "C1";
+    cue.type = "Timecode";
+    cue.actionElapsed = 1.5;
+    cue.timecodeStart = "01:00:00:00";
+    state.cues = {cue};
+    DanteDevice device;
+    device.id = "Stage-Box";
+    device.address = "10.0.0.2";
+    state.danteDevices = {device};
+    state.danteEvents = {{Uuid::random(), "Stage-Box", DanteEvent::Kind::returned, test::t0}};
+    state.micIssues = {{"K#1", "Lead", MicIssue::Kind::dropout, test::t0}};
+    state.micNames = {"Lead"};
     return {
         {CrewMessage::Hello{"FOH", CrewRole::primary}},
         {CrewMessage::Interval{CrewFraming::encode(interval)}},
+        {CrewMessage::State{state}},
         {CrewMessage::Chat{chat}},
         {CrewMessage::Acknowledge{chat.id, "Monitors"}},
         {CrewMessage::History{{chat, chat}}},
