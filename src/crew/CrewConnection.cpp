@@ -33,6 +33,9 @@ CrewConnection::CrewConnection(std::unique_ptr<QTcpSocket> accepted)
     : socket_(std::move(accepted))
     , accepted_(true)
 {
+    // A listener's sockets are its children; this object alone decides when it goes.
+    if (socket_)
+        socket_->setParent(nullptr);
 }
 
 CrewConnection::CrewConnection(QString host, quint16 port)

@@ -26,7 +26,7 @@ namespace viruro {
 // Main thread only. Every callback runs on the main thread and may destroy the connection.
 class CrewConnection {
 public:
-    // Takes a socket a listener accepted, already connected.
+    // Takes a socket a listener accepted, already connected, away from its parent.
     explicit CrewConnection(std::unique_ptr<QTcpSocket> accepted);
     // A connection to `host` (an address or a name) that start() opens.
     CrewConnection(QString host, quint16 port);

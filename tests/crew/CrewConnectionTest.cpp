@@ -118,7 +118,6 @@ TEST_F(CrewConnectionTest, TwoStationsExchangeMessagesInOrderOnATunedSocket)
     ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }, 5s));
 
     QTcpSocket* accepted = server.nextPendingConnection();
-    accepted->setParent(nullptr);
     Events primaryEvents;
     CrewConnection primary{std::unique_ptr<QTcpSocket>(accepted)};
     primaryEvents.watch(primary);
