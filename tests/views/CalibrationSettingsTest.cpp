@@ -8,6 +8,7 @@
 #include "../audio/ScriptedAudioBackend.h"
 #include "SettingsFixture.h"
 #include "audio/AudioInput.h"
+#include "views/common/DisplayColors.h"
 #include "views/settings/CalibrationSettings.h"
 #include "views/settings/MicrophoneCorrectionSection.h"
 #include "views/settings/SettingsSection.h"
@@ -109,11 +110,16 @@ TEST_F(CalibrationPane, ResetForgetsTheCalibrationButKeepsTheReferenceLevel)
     EXPECT_EQ(text(*shown, "referenceLevel"), "114.0 dB SPL");
     EXPECT_NE(text(*shown, "lastCalibrated"), "Never");
     ASSERT_TRUE(reset.isEnabled());
+    const QColor red = DisplayColors::color(ColorRole::red, shown->palette());
+    EXPECT_EQ(reset.palette().color(QPalette::Active, QPalette::ButtonText), red);
 
     reset.click();
     EXPECT_EQ(text(*shown, "calibrationOffset"), "+120.0 dB");
     EXPECT_EQ(text(*shown, "lastCalibrated"), "Never");
     EXPECT_FALSE(reset.isEnabled());
+    EXPECT_EQ(reset.palette().color(QPalette::Disabled, QPalette::ButtonText),
+        shown->palette().color(QPalette::Disabled, QPalette::ButtonText))
+        << "disabled, it looks like every other disabled button";
     const auto reopened = open();
     EXPECT_EQ(reopened->calibrationOffset(), 120.0);
     EXPECT_FALSE(reopened->isCalibrated());

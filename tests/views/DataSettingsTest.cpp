@@ -1,9 +1,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
 #include "SettingsFixture.h"
 #include "model/AppUpdater.h"
 #include "model/SessionArchive.h"
@@ -54,9 +56,9 @@ TEST_F(DataPane, RecordingTogglesWriteAndSwitchOnlyTheStorageFooter)
     auto& history = child<QCheckBox>(*shown, "recordsLevelHistory");
     const QString sizeFooter = footerOf(audio);
     EXPECT_TRUE(sizeFooter.startsWith("Saves the microphone's audio"));
-    auto& reveal = child<QPushButton>(*shown, "showInFinder");
+    auto& reveal = child<QPushButton>(*shown, "showInFiles");
     EXPECT_EQ(footerOf(reveal),
-        "Sessions and their recordings stay on this Mac. Delete recordings in the Recordings window.");
+        "Sessions and their recordings stay on this computer. Delete recordings in the Recordings window.");
 
     audio.click();
     history.click();
@@ -97,12 +99,21 @@ TEST_F(DataPane, ExportFollowsWhetherThereIsASession)
     EXPECT_EQ(exports, 1);
 }
 
-TEST_F(DataPane, ShowInFinderCreatesTheSessionsFolderAndOpensIt)
+TEST_F(DataPane, ShowInFilesCreatesTheSessionsFolderShowsItOrSaysItCouldNot)
 {
-    auto shown = pane(unavailable);
-    QStringList opened;
-    shown->setFolderOpener([&](const QString& folder) { opened << folder; });
-    child<QPushButton>(*shown, "showInFinder").click();
-    ASSERT_EQ(opened, QStringList{SessionArchive::folder()});
-    EXPECT_TRUE(QDir(SessionArchive::folder()).exists());
+    for (const bool opens : {true, false}) {
+        auto shown = pane(unavailable);
+        QList<QUrl> opened;
+        shown->setFileManager(FileManager(QStringLiteral("org.viruro.test.NoFileManager"), [&](const QUrl& folder) {
+            opened << folder;
+            return opens;
+        }));
+        QStringList errors;
+        QObject::connect(shown.get(), &DataSettings::errorOccurred, [&](const QString& message) { errors << message; });
+        child<QPushButton>(*shown, "showInFiles").click();
+        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, std::chrono::seconds(10)));
+        EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(SessionArchive::folder())});
+        EXPECT_TRUE(QDir(SessionArchive::folder()).exists());
+        EXPECT_EQ(errors, opens ? QStringList() : QStringList{FileManager::failureMessage});
+    }
 }

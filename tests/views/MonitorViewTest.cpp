@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QLabel>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -14,7 +15,9 @@
 #include "views/meter/LevelReadout.h"
 #include "views/meter/MonitorView.h"
 #include "views/meter/NoticeView.h"
+#include "views/show/QLabStatusView.h"
 #include "views/show/TimecodeReadout.h"
+#include "views/common/RoleLabel.h"
 #include "views/common/WindowScale.h"
 
 namespace viruro {
@@ -93,9 +96,18 @@ TEST_F(MonitorViewTest, NoticeReplacesTheReadoutAndReportsItsAction)
     EXPECT_TRUE(monitor.readout().isVisible());
     EXPECT_FALSE(monitor.noticeView().isVisible());
 
-    monitor.setAudioNotice(AudioNotice::forInput(true, Status::failed));
+    monitor.setAudioNotice(AudioNotice::forInput(true, Status::deviceUnavailable));
+    monitor.setAudioNotice(AudioNotice::forInput(true, Status::permissionDenied));
+    QApplication::processEvents();
     EXPECT_FALSE(monitor.readout().isVisible());
     ASSERT_TRUE(monitor.noticeView().isVisible());
+    // The longest message wraps at the notice's full width, every line of it shown.
+    const QLabel& message = monitor.noticeView().messageLabel();
+    EXPECT_EQ(monitor.noticeView().width(), NoticeView::maximumWidth);
+    EXPECT_EQ(message.width(), NoticeView::maximumWidth);
+    EXPECT_GE(message.height(), message.heightForWidth(message.width()));
+
+    monitor.setAudioNotice(AudioNotice::forInput(true, Status::failed));
     EXPECT_EQ(monitor.noticeView().actionButton().text(), "Try Again");
     monitor.noticeView().actionButton().click();
     EXPECT_EQ(actions, std::vector<Action>{Action::retry});
@@ -103,6 +115,23 @@ TEST_F(MonitorViewTest, NoticeReplacesTheReadoutAndReportsItsAction)
     monitor.setAudioNotice(std::nullopt);
     EXPECT_TRUE(monitor.readout().isVisible());
     EXPECT_FALSE(monitor.noticeView().isVisible());
+}
+
+TEST_F(MonitorViewTest, TheQLabStatusStaysWholeInTheTopTrailingCornerAsItsTextChanges)
+{
+    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    monitor.resize(560, 720);
+    monitor.show();
+    const int trailingEdge = monitor.width() - WindowScale::scaled(20, monitor.scale());
+    for (QLabClient::State state : {QLabClient::State::off, QLabClient::State::passcodeRequired,
+             QLabClient::State::noWorkspace, QLabClient::State::connected}) {
+        qlab.simulate(state, std::nullopt, {});
+        QApplication::processEvents();
+        const QLabStatusView& status = monitor.qlabStatus();
+        EXPECT_EQ(status.text(), QLabClient::title(state));
+        EXPECT_EQ(status.width(), status.sizeHint().width()) << status.text().toStdString();
+        EXPECT_EQ(status.geometry().right() + 1, trailingEdge) << status.text().toStdString();
+    }
 }
 
 TEST_F(MonitorViewTest, TimecodePanelAndGraphRowComeAndGoWithTheirSources)

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "model/RecordingLibrary.h"
 #include "model/SessionStore.h"
 #include "views/common/ContentUnavailableView.h"
+#include "views/common/DisplayColors.h"
+#include "views/common/RoleLabel.h"
 #include "views/recordings/RecordingsView.h"
 #include "views/recordings/ReplayContent.h"
 
@@ -30,8 +33,13 @@ protected:
 
     std::unique_ptr<RecordingsView> makeView()
     {
+        // No file manager answers, and nothing opens the folder.
+        FileManager nowhere(QStringLiteral("org.viruro.test.NoFileManager"), [this](const QUrl& folder) {
+            opened << folder;
+            return false;
+        });
         auto view = std::make_unique<RecordingsView>(RecordingsView::Environment{
-            library, sessions, liveMeter, settings, fixture.players(), fixture.clock});
+            library, sessions, liveMeter, settings, fixture.players(), fixture.clock, std::move(nowhere)});
         view->resize(1180, 760);
         return view;
     }
@@ -55,6 +63,18 @@ protected:
         QApplication::processEvents();
     }
 
+    // A show being recorded, its row selected in a view on screen.
+    std::pair<Recording, std::unique_ptr<RecordingsView>> selectRunningShow()
+    {
+        fixture.clock.set(at(0));
+        sessions.startSession("Running", at(0), QStringLiteral("folder"));
+        Recording running = fixture.record(*sessions.activeSession(), 10);
+        auto view = makeView();
+        show(*view);
+        view->setSelectedRecordingName(running.folderName());
+        return {std::move(running), std::move(view)};
+    }
+
     static QString placeholderTitle(const RecordingsView& view)
     {
         return view.placeholder() != nullptr ? view.placeholder()->title() : QString();
@@ -73,6 +93,7 @@ protected:
     SessionStore sessions;
     MeterModel liveMeter{fixture.clock};
     AppSettings settings{nullptr, nullptr};
+    QList<QUrl> opened;
 };
 
 TEST_F(RecordingsViewTest, AnEmptyLibraryShowsNoRecordingsOnlyOnceItHasLoaded)
@@ -118,24 +139,51 @@ TEST_F(RecordingsViewTest, SelectingARowOpensItsReplayAndAnotherRowReplacesIt)
 
 TEST_F(RecordingsViewTest, TheSessionBeingRecordedCannotBeReplayedOrBinnedUntilItEnds)
 {
-    fixture.clock.set(at(0));
-    sessions.startSession("Running", at(0), QStringLiteral("folder"));
-    const Recording running = fixture.record(*sessions.activeSession(), 10);
-    auto view = makeView();
-    show(*view);
-    view->setSelectedRecordingName(running.folderName());
+    auto [running, view] = selectRunningShow();
     EXPECT_EQ(view->detail(), RecordingsView::Detail::recordingInProgress);
     EXPECT_EQ(placeholderTitle(*view), "Recording in Progress");
     EXPECT_EQ(view->replayView(), nullptr);
+    // Its row says so in red, in the list as anywhere else.
+    const RoleLabel* label = nullptr;
+    for (const RoleLabel* candidate : view->list().findChildren<RoleLabel*>())
+        if (candidate->text() == "Recording")
+            label = candidate;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), DisplayColors::color(ColorRole::red, view->palette()));
     const auto menu = view->contextMenu(running);
     ASSERT_EQ(menu->actions().size(), 3);
-    EXPECT_EQ(menu->actions()[0]->text(), "Show in Finder");
+    EXPECT_EQ(menu->actions()[0]->text(), "Show in Files");
+    EXPECT_TRUE(menu->actions()[1]->isSeparator());
     EXPECT_EQ(menu->actions()[2]->text(), "Move to Bin…");
     EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    QStringList errors;
+    QObject::connect(view.get(), &RecordingsView::errorOccurred, [&](const QString& error) { errors << error; });
+    menu->actions()[0]->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 10s));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(running.folder)});
+    EXPECT_EQ(errors, QStringList{FileManager::failureMessage}) << "a folder nothing could show is reported";
 
     sessions.endSession(at(10));
     EXPECT_EQ(view->detail(), RecordingsView::Detail::replay);
     EXPECT_TRUE(view->contextMenu(running)->actions()[2]->isEnabled());
+}
+
+TEST_F(RecordingsViewTest, AReplayOpenedAsTheSessionEndsTakesUpItsFinishedDocument)
+{
+    // The document in the running show's folder was written when it started, without cues.
+    auto [running, view] = selectRunningShow();
+
+    // Ending it replays what the library listed so far, until the rescan brings the
+    // document as the session was saved at its end, with its cue.
+    ShowSession ended = *sessions.endSession(at(10));
+    ended.cues.push_back(RecordingFixture::cue("1", "Overture", at(2), at(6)));
+    RecordingFixture::writeDocument(running.folder, ended);
+    ASSERT_EQ(view->detail(), RecordingsView::Detail::replay);
+    library.refresh();
+    ASSERT_TRUE(waitUntil([&] { return library.recording(running.folderName())->session.cues.size() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 5s));
+    EXPECT_EQ(view->replayView()->player()->session().cues.size(), 1u) << "the replay shows the cues";
+    EXPECT_EQ(view->replayView()->recording().session.end, ended.end);
 }
 
 TEST_F(RecordingsViewTest, APreselectionWaitsForTheLibraryToHoldIt)

@@ -50,6 +50,10 @@ TEST(DateTimeText, TimeOfDayHasSecondsAndTheLocalesClock)
         "Mon 14 Dec, 19:32");
     EXPECT_EQ(DateTimeText::dateAndShortTime(evening, QLocale(QLocale::English, QLocale::UnitedStates)),
         "Monday, December 14, 2026, 7:32 PM");
+    // Where the locale's short time keeps seconds, the dates of lists and headers leave them out.
+    EXPECT_EQ(DateTimeText::weekdayAndTime(evening, QLocale::c()), "Mon 14 Dec, 19:32");
+    EXPECT_TRUE(DateTimeText::dateAndShortTime(evening, QLocale::c()).endsWith(", 19:32"))
+        << DateTimeText::dateAndShortTime(evening, QLocale::c()).toStdString();
 }
 
 TEST(DateTimeText, FollowsTheTimeZone)

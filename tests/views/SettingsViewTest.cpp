@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,19 +61,34 @@ struct SettingsWindow : SettingsFixture {
 
 } // namespace
 
-TEST_F(SettingsWindow, TabsComeInTheirOrderAndKeepTheWidthOnEveryTab)
+TEST_F(SettingsWindow, TabsComeInTheirOrderKeepTheWidthAndTakeTheHeightOfThePaneShown)
 {
     SettingsView view(*model);
-    QTabWidget* tabs = view.tabWidget();
     QStringList labels;
-    for (int i = 0; i < tabs->count(); ++i)
-        labels << tabs->tabText(i);
+    for (int i = 0; i < view.tabCount(); ++i)
+        labels << view.tabButton(i).text();
     EXPECT_EQ(labels, (QStringList{"Audio", "Calibration", "Meter", "QLab", "Display", "Data"}));
     view.show();
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
+    // Clicking each tab, then going back from the tallest to a short one.
+    std::vector<int> heights;
+    for (int i = 0; i < view.tabCount(); ++i) {
+        view.tabButton(i).click();
+        QApplication::processEvents();
+        EXPECT_EQ(view.currentTab(), i);
+        EXPECT_TRUE(view.tabButton(i).isChecked());
         EXPECT_EQ(view.width(), SettingsView::fixedWidth) << labels[i].toStdString();
+        heights.push_back(view.height());
     }
+    const auto tallest = std::max_element(heights.begin(), heights.end()) - heights.begin();
+    const auto shortest = std::min_element(heights.begin(), heights.end()) - heights.begin();
+    ASSERT_LT(heights[shortest], heights[tallest]) << "the panes differ in height";
+    view.tabButton(static_cast<int>(tallest)).click();
+    view.tabButton(static_cast<int>(shortest)).click();
+    QApplication::processEvents();
+    EXPECT_EQ(view.height(), heights[shortest]) << "a short pane does not keep the tallest one's height";
+    QWidget& pane = view.pane(static_cast<int>(shortest));
+    const int needed = pane.hasHeightForWidth() ? pane.heightForWidth(pane.width()) : pane.sizeHint().height();
+    EXPECT_GE(pane.height(), needed) << "nor is it cut";
 }
 
 TEST_F(SettingsWindow, OpensByItsIdentifierOnceAndAfresh)

@@ -56,6 +56,8 @@ void drawLevelLabels(QPainter& painter, const QRectF& plot, const LinearScale& y
             continue;
         QRectF box(plot.right() + labelGap, y(mark.value) - metrics.height() / 2,
             metrics.horizontalAdvance(mark.label), metrics.height());
+        // A mark on the plot's top or bottom edge keeps its label whole, inside the plot's height.
+        box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(), plot.bottom() - box.height())));
         if (hideCollisions
             && std::any_of(drawn.begin(), drawn.end(), [&](const QRectF& other) { return other.intersects(box); }))
             continue;

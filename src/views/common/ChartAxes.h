@@ -32,8 +32,8 @@ double bottomLabelHeight(const QFont& font);
 
 void drawLevelGrid(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
     const QColor& color);
-// Labels centred on their marks right of the plot; with `hideCollisions`, a label that
-// would overlap one already drawn is left out.
+// Labels centred on their marks right of the plot, moved in to stay within its height;
+// with `hideCollisions`, a label that would overlap one already drawn is left out.
 void drawLevelLabels(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
     const QFont& font, const QColor& color, bool hideCollisions);
 

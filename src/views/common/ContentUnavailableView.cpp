@@ -4,13 +4,16 @@
 #include <QLabel>
 
 #include "views/common/RoleLabel.h"
+#include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
 
 namespace viruro {
 
-ContentUnavailableView::ContentUnavailableView(const QString& title, const QString& description, QWidget* parent)
+ContentUnavailableView::ContentUnavailableView(
+    Symbol symbol, const QString& title, const QString& description, QWidget* parent)
     : QWidget(parent)
 {
+    symbol_ = new SymbolView(symbol, ColorRole::secondary, 44, this);
     title_ = new RoleLabel(title, Typography::font(TextStyle::title2, QFont::Bold), ColorRole::primary, this);
     title_->setAlignment(Qt::AlignCenter);
     description_ = new RoleLabel(description, Typography::font(TextStyle::body), ColorRole::secondary, this);
@@ -19,11 +22,18 @@ ContentUnavailableView::ContentUnavailableView(const QString& title, const QStri
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
+    layout->addWidget(symbol_, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
     layout->addWidget(title_);
     layout->addSpacing(4);
     layout->addWidget(description_);
     layout->addStretch();
     setAccessibleName(title + QStringLiteral(". ") + description);
+}
+
+Symbol ContentUnavailableView::symbol() const
+{
+    return symbol_->symbol();
 }
 
 QString ContentUnavailableView::title() const

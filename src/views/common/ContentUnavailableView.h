@@ -3,19 +3,27 @@
 #include <QString>
 #include <QWidget>
 
+#include "views/common/Symbol.h"
+
 class QLabel;
 
 namespace viruro {
 
-// What a pane shows when it has nothing to show: a title and a sentence saying why, centred.
+class SymbolView;
+
+// What a pane shows when it has nothing to show: a symbol, a title and a sentence saying
+// why, centred.
 class ContentUnavailableView final : public QWidget {
 public:
-    ContentUnavailableView(const QString& title, const QString& description, QWidget* parent = nullptr);
+    ContentUnavailableView(
+        Symbol symbol, const QString& title, const QString& description, QWidget* parent = nullptr);
 
+    Symbol symbol() const;
     QString title() const;
     QString description() const;
 
 private:
+    SymbolView* symbol_;
     QLabel* title_;
     QLabel* description_;
 };

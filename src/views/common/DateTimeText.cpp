@@ -21,6 +21,36 @@ QString timeFormatWithSeconds(const QLocale& locale)
     return result.simplified();
 }
 
+// The locale's short time format without seconds, which some locales keep in it
+// ("HH:mm:ss" → "HH:mm"): the seconds go with the separator before them.
+QString timeFormatWithoutSeconds(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    QString result;
+    QString pending; // separators not yet known to come before a field other than seconds
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            result += pending + c;
+            pending.clear();
+            continue;
+        }
+        if (!quoted && c == QLatin1Char('s')) {
+            pending.clear();
+            continue;
+        }
+        if (quoted || c.isLetter()) {
+            result += pending;
+            pending.clear();
+            result += c;
+        } else {
+            pending += c;
+        }
+    }
+    return (result + pending).simplified();
+}
+
 // Whether the locale writes the day before the month.
 bool dayFirst(const QLocale& locale)
 {
@@ -53,7 +83,7 @@ QString weekdayAndTime(Date date, const QLocale& locale)
         return {};
     const QString day = locale.toString(time.date(),
         dayFirst(locale) ? QStringLiteral("ddd d MMM") : QStringLiteral("ddd, MMM d"));
-    return day + QStringLiteral(", ") + locale.toString(time.time(), QLocale::ShortFormat);
+    return day + QStringLiteral(", ") + locale.toString(time.time(), timeFormatWithoutSeconds(locale));
 }
 
 QString dateAndShortTime(Date date, const QLocale& locale)
@@ -62,7 +92,7 @@ QString dateAndShortTime(Date date, const QLocale& locale)
     if (!time.isValid())
         return {};
     return locale.toString(time.date(), QLocale::LongFormat) + QStringLiteral(", ")
-        + locale.toString(time.time(), QLocale::ShortFormat);
+        + locale.toString(time.time(), timeFormatWithoutSeconds(locale));
 }
 
 } // namespace viruro::DateTimeText

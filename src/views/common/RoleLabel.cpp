@@ -45,6 +45,9 @@ void RoleLabel::applyColor()
     // The role's colour is worked out from the surroundings' palette, not from our own,
     // which already carries the last colour.
     applying_ = true;
+    // Drawn in the colour set here also where the surroundings would pick another role
+    // (in a list, a label would take the list's text colour).
+    setForegroundRole(QPalette::WindowText);
     const QPalette base = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
     QPalette own = palette();
     own.setColor(QPalette::WindowText, DisplayColors::color(role_, base));

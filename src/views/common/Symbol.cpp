@@ -1,155 +1,183 @@
 #include "views/common/Symbol.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <numbers>
+#include <memory>
 
 #include <QGuiApplication>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
+#include <QPalette>
+#include <QPixmapCache>
+#include <QSvgRenderer>
 
-namespace viruro {
-
-namespace Symbols {
+namespace viruro::Symbols {
 
 namespace {
 
-void drawSun(QPainter& painter, const QRectF& rect, double core, double rayStart, double rayEnd)
+struct Entry {
+    Symbol symbol;
+    const char* name;
+};
+
+constexpr std::array entries{
+    Entry{Symbol::backwardEndFill, "backward.end.fill"},
+    Entry{Symbol::checkmarkCircle, "checkmark.circle"},
+    Entry{Symbol::circleFill, "circle.fill"},
+    Entry{Symbol::display, "display"},
+    Entry{Symbol::forwardEndFill, "forward.end.fill"},
+    Entry{Symbol::gauge, "gauge"},
+    Entry{Symbol::gobackward10, "gobackward.10"},
+    Entry{Symbol::goforward10, "goforward.10"},
+    Entry{Symbol::internalDrive, "internaldrive"},
+    Entry{Symbol::listBullet, "list.bullet"},
+    Entry{Symbol::mic, "mic"},
+    Entry{Symbol::micBadgeXmark, "mic.badge.xmark"},
+    Entry{Symbol::micSlash, "mic.slash"},
+    Entry{Symbol::pauseFill, "pause.fill"},
+    Entry{Symbol::person2Wave2, "person.2.wave.2"},
+    Entry{Symbol::playFill, "play.fill"},
+    Entry{Symbol::playRectangle, "play.rectangle"},
+    Entry{Symbol::recordCircle, "record.circle"},
+    Entry{Symbol::sidebarRight, "sidebar.right"},
+    Entry{Symbol::speakerFill, "speaker.fill"},
+    Entry{Symbol::speakerWave2, "speaker.wave.2"},
+    Entry{Symbol::sunMax, "sun.max"},
+    Entry{Symbol::sunMin, "sun.min"},
+    Entry{Symbol::trayFull, "tray.full"},
+    Entry{Symbol::tuningfork, "tuningfork"},
+    Entry{Symbol::warning, "exclamationmark.triangle"},
+    Entry{Symbol::warningFill, "exclamationmark.triangle.fill"},
+    Entry{Symbol::waveform, "waveform"},
+};
+
+// Drawings are read once, when first painted; views paint on the main thread only.
+QSvgRenderer& renderer(Symbol symbol)
 {
-    const QPointF centre = rect.center();
-    const double r = std::min(rect.width(), rect.height()) / 2;
-    painter.drawEllipse(centre, r * core, r * core);
-    for (int i = 0; i < 8; ++i) {
-        const double angle = i * std::numbers::pi / 4;
-        const QPointF direction(std::cos(angle), std::sin(angle));
-        painter.drawLine(centre + direction * r * rayStart, centre + direction * r * rayEnd);
-    }
+    static std::array<std::unique_ptr<QSvgRenderer>, entries.size()> renderers;
+    auto& slot = renderers[static_cast<std::size_t>(symbol)];
+    if (!slot)
+        slot = std::make_unique<QSvgRenderer>(QStringLiteral(":/symbols/%1.svg").arg(name(symbol)));
+    return *slot;
 }
+
+// The drawing in black, `pixels` device pixels square, tinted by filling its coverage.
+QPixmap render(Symbol symbol, const QColor& color, int pixels)
+{
+    const QString key = QStringLiteral("viruro.symbol.%1.%2.%3")
+                            .arg(static_cast<int>(symbol))
+                            .arg(pixels)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'));
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer(symbol).render(&painter, QRectF(0, 0, pixels, pixels));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    cached = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, cached);
+    return cached;
+}
+
+int devicePixels(double size, double ratio)
+{
+    const double pixels = size * (std::isfinite(ratio) && ratio > 0 ? ratio : 1.0);
+    return std::isfinite(pixels) ? static_cast<int>(std::clamp(std::lround(pixels), 1L, 1024L)) : 1;
+}
+
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(Symbol symbol, ColorRole role, double fill)
+        : symbol_(symbol), role_(role), fill_(std::isfinite(fill) ? std::clamp(fill, 0.05, 1.0) : 1.0)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QRectF box(rect);
+        const double side = std::min(box.width(), box.height()) * fill_;
+        draw(*painter, symbol_, QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side),
+            color(mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1);
+    }
+
+    // `size` is in device pixels already; QIcon sets the ratio on what it gets back.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        QPixmap pixmap(size.expandedTo(QSize(1, 1)));
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, pixmap.rect(), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(symbol_, role_, fill_); }
+    QString key() const override { return QStringLiteral("viruro.symbol"); }
+
+private:
+    QColor color(QIcon::Mode mode, QIcon::State state) const
+    {
+        const QPalette palette = QGuiApplication::palette();
+        QColor result = DisplayColors::color(state == QIcon::On ? ColorRole::accent : role_, palette);
+        if (mode == QIcon::Disabled)
+            result.setAlphaF(result.alphaF() * 0.35f);
+        return result;
+    }
+
+    Symbol symbol_;
+    ColorRole role_;
+    double fill_;
+};
 
 } // namespace
 
+QString name(Symbol symbol)
+{
+    return QString::fromLatin1(entries[static_cast<std::size_t>(symbol)].name);
+}
+
+std::optional<Symbol> named(const QString& name)
+{
+    for (const Entry& entry : entries)
+        if (name == QLatin1String(entry.name))
+            return entry.symbol;
+    return std::nullopt;
+}
+
 void draw(QPainter& painter, Symbol symbol, const QRectF& rect, const QColor& color)
 {
+    const double side = std::min(rect.width(), rect.height());
+    if (!(side > 0))
+        return;
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double unit = std::min(rect.width(), rect.height());
-    const QRectF box(rect.center().x() - unit / 2, rect.center().y() - unit / 2, unit, unit);
-    QPen pen(color, std::max(1.0, unit / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    switch (symbol) {
-    case Symbol::sunMin:
-        painter.setBrush(color);
-        drawSun(painter, box, 0.28, 0.5, 0.68);
-        break;
-    case Symbol::sunMax:
-        painter.setBrush(color);
-        drawSun(painter, box, 0.36, 0.58, 0.95);
-        break;
-    case Symbol::recordCircle:
-        painter.drawEllipse(box.adjusted(unit * 0.08, unit * 0.08, -unit * 0.08, -unit * 0.08));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(box.center(), unit * 0.22, unit * 0.22);
-        break;
-    case Symbol::filledCircle:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(box);
-        break;
-    case Symbol::micSlash: {
-        const double w = unit * 0.3;
-        const QRectF capsule(box.center().x() - w / 2, box.top() + unit * 0.08, w, unit * 0.52);
-        painter.drawRoundedRect(capsule, w / 2, w / 2);
-        QPainterPath cup;
-        cup.moveTo(box.left() + unit * 0.24, box.top() + unit * 0.42);
-        cup.quadTo(box.center().x(), box.top() + unit * 0.98, box.right() - unit * 0.24, box.top() + unit * 0.42);
-        painter.drawPath(cup);
-        painter.drawLine(QPointF(box.center().x(), box.top() + unit * 0.72), QPointF(box.center().x(), box.bottom() - unit * 0.06));
-        painter.drawLine(box.topLeft() + QPointF(unit * 0.12, unit * 0.12), box.bottomRight() - QPointF(unit * 0.12, unit * 0.12));
-        break;
-    }
-    case Symbol::warningTriangle: {
-        QPainterPath triangle;
-        triangle.moveTo(box.center().x(), box.top() + unit * 0.06);
-        triangle.lineTo(box.right() - unit * 0.02, box.bottom() - unit * 0.08);
-        triangle.lineTo(box.left() + unit * 0.02, box.bottom() - unit * 0.08);
-        triangle.closeSubpath();
-        painter.setBrush(color);
-        painter.drawPath(triangle);
-        // The mark is cut out of the triangle.
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.setPen(QPen(Qt::black, unit / 10, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(box.center().x(), box.top() + unit * 0.38), QPointF(box.center().x(), box.top() + unit * 0.62));
-        painter.drawPoint(QPointF(box.center().x(), box.top() + unit * 0.76));
-        break;
-    }
-    case Symbol::internalDrive: {
-        const QRectF body = box.adjusted(unit * 0.04, unit * 0.26, -unit * 0.04, -unit * 0.26);
-        painter.drawRoundedRect(body, unit * 0.1, unit * 0.1);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(QPointF(body.right() - unit * 0.18, body.center().y()), unit * 0.06, unit * 0.06);
-        break;
-    }
-    case Symbol::play: {
-        QPainterPath triangle;
-        triangle.moveTo(box.left() + unit * 0.2, box.top() + unit * 0.1);
-        triangle.lineTo(box.right() - unit * 0.1, box.center().y());
-        triangle.lineTo(box.left() + unit * 0.2, box.bottom() - unit * 0.1);
-        triangle.closeSubpath();
-        painter.setBrush(color);
-        painter.drawPath(triangle);
-        break;
-    }
-    case Symbol::listBullet:
-        for (int i = 0; i < 3; ++i) {
-            const double y = box.top() + unit * (0.22 + 0.28 * i);
-            painter.drawPoint(QPointF(box.left() + unit * 0.12, y));
-            painter.drawLine(QPointF(box.left() + unit * 0.32, y), QPointF(box.right() - unit * 0.06, y));
-        }
-        break;
-    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPixmap picture = render(symbol, color, devicePixels(side, ratio));
+    painter.drawPixmap(square, picture, QRectF(picture.rect()));
     painter.restore();
 }
 
-QIcon icon(Symbol symbol, const QColor& color, int size)
+QPixmap pixmap(Symbol symbol, const QColor& color, double size, double ratio)
 {
-    const double ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    draw(painter, symbol, QRectF(0, 0, size, size), color);
-    painter.end();
-    return QIcon(pixmap);
+    QPixmap result = render(symbol, color, devicePixels(size, ratio));
+    result.setDevicePixelRatio(std::isfinite(ratio) && ratio > 0 ? ratio : 1.0);
+    return result;
 }
 
-} // namespace Symbols
-
-SymbolView::SymbolView(Symbol symbol, ColorRole role, int size, QWidget* parent)
-    : QWidget(parent), symbol_(symbol), role_(role), size_(size)
+QIcon icon(Symbol symbol, ColorRole role, double fill)
 {
-    setFixedSize(size_, size_);
+    return QIcon(new SymbolIconEngine(symbol, role, fill));
 }
 
-void SymbolView::setSymbol(Symbol symbol, ColorRole role)
-{
-    symbol_ = symbol;
-    role_ = role;
-    update();
-}
-
-void SymbolView::setSymbolSize(int size)
-{
-    size_ = size;
-    setFixedSize(size_, size_);
-}
-
-void SymbolView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    Symbols::draw(painter, symbol_, QRectF(rect()), DisplayColors::color(role_, palette()));
-}
-
-} // namespace viruro
+} // namespace viruro::Symbols

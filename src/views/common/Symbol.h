@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QRectF>
-#include <QWidget>
+#include <QString>
 
 #include "views/common/DisplayColors.h"
 
@@ -11,48 +14,54 @@ class QPainter;
 
 namespace viruro {
 
-// The small pictograms the windows use, drawn as simple shapes so they look alike in
-// every desktop theme.
+// The program's own pictograms: one-colour drawings bundled with the program and painted
+// in a colour of the palette, so every desktop shows the same pictures in light and dark.
 enum class Symbol {
-    sunMin,
-    sunMax,
-    recordCircle,
-    filledCircle,
-    micSlash,
-    warningTriangle,
+    backwardEndFill,
+    checkmarkCircle,
+    circleFill,
+    display,
+    forwardEndFill,
+    gauge,
+    gobackward10,
+    goforward10,
     internalDrive,
-    play,
     listBullet,
+    mic,
+    micBadgeXmark,
+    micSlash,
+    pauseFill,
+    person2Wave2,
+    playFill,
+    playRectangle,
+    recordCircle,
+    sidebarRight,
+    speakerFill,
+    speakerWave2,
+    sunMax,
+    sunMin,
+    trayFull,
+    tuningfork,
+    warning,
+    warningFill,
+    waveform,
 };
 
 namespace Symbols {
 
-// Draws `symbol` filling `rect` in `color`.
+// The name of the symbol's drawing: "mic.slash", "exclamationmark.triangle.fill".
+QString name(Symbol symbol);
+// The symbol of that name.
+std::optional<Symbol> named(const QString& name);
+
+// Paints the symbol into the largest square centred in `rect`, in `color`.
 void draw(QPainter& painter, Symbol symbol, const QRectF& rect, const QColor& color);
-// An icon of `size` logical pixels.
-QIcon icon(Symbol symbol, const QColor& color, int size);
+// The symbol `size` logical pixels square, drawn at `ratio` device pixels per pixel.
+QPixmap pixmap(Symbol symbol, const QColor& color, double size, double ratio = 1);
+// An icon in a colour role of the application's palette, read each time it is drawn, so it
+// follows a change of appearance; in the accent colour while its button is checked, faded
+// while it is disabled. `fill` is the share of the icon's box the symbol takes, centred.
+QIcon icon(Symbol symbol, ColorRole role = ColorRole::primary, double fill = 1);
 
 } // namespace Symbols
-
-// A pictogram in a colour role of the palette. Decoration only: the text beside it says
-// what it means, so it has no accessible name.
-class SymbolView final : public QWidget {
-public:
-    SymbolView(Symbol symbol, ColorRole role, int size, QWidget* parent = nullptr);
-
-    Symbol symbol() const { return symbol_; }
-    void setSymbol(Symbol symbol, ColorRole role);
-    void setSymbolSize(int size);
-
-    QSize sizeHint() const override { return QSize(size_, size_); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Symbol symbol_;
-    ColorRole role_;
-    int size_;
-};
-
 } // namespace viruro

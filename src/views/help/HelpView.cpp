@@ -73,7 +73,7 @@ const std::array<HelpView::Section, 12>& HelpView::sections()
     static const std::array<Section, 12> all{{
         {"Getting Started",
             "Viruro Live shows what QLab is playing and how loud it is in the room. Connect your measurement "
-            "microphone, calibrate it once, and open your QLab workspace. Viruro Live finds QLab on this Mac "
+            "microphone, calibrate it once, and open your QLab workspace. Viruro Live finds QLab on this computer "
             "automatically."},
         {"Calibrating Your Microphone",
             "Choose Settings \u203A Calibration \u203A Calibrate Microphone. Place the microphone in your acoustic "
@@ -95,7 +95,7 @@ const std::array<HelpView::Section, 12>& HelpView::sections()
             "Settings \u203A Display. The status next to the meter setting always describes the level in words."},
         {"QLab",
             "Viruro Live uses QLab 5's OSC interface on port 53000. It listens for cue events rather than polling, "
-            "so it adds no noticeable load to your show machine. To monitor QLab on another Mac, enter its address "
+            "so it adds no noticeable load to your show machine. To monitor QLab on another computer, enter its address "
             "in Settings \u203A QLab."},
         {"Timecode",
             "When a QLab Timecode cue is running, Viruro Live shows the timecode it's generating, with its frame "
@@ -110,7 +110,7 @@ const std::array<HelpView::Section, 12>& HelpView::sections()
             "ignored. A deliberate pure tone, such as a test tone or sine effect, will also trigger it. Turn it "
             "off in Settings \u203A Meter. It pauses while you calibrate."},
         {"Dante",
-            "Viruro Live lists the Dante devices it can see on this Mac's network. If one disappears, the screen "
+            "Viruro Live lists the Dante devices it can see on this computer's network. If one disappears, the screen "
             "flashes red three times, its name appears in orange at the top left, and it's recorded in the "
             "dropout list; click it to see every device. Viruro Live only listens for devices announcing "
             "themselves, so it never changes routing, and it can take up to about a minute to notice an unplugged "
@@ -128,8 +128,8 @@ const std::array<HelpView::Section, 12>& HelpView::sections()
             "Recordings to replay a show: the audio plays while the meter, spectrum and cue list follow along, "
             "and you can click the overview or any cue to jump there."},
         {"Privacy",
-            "Viruro Live works entirely on this Mac. It records microphone audio only during a session (you can "
-            "turn this off in Settings \u203A Data), keeps recordings on this Mac, never uploads anything, and "
+            "Viruro Live works entirely on this computer. It records microphone audio only during a session (you can "
+            "turn this off in Settings \u203A Data), keeps recordings on this computer, never uploads anything, and "
             "collects no data. It connects to the internet only to check for updates."},
     }};
     return all;

@@ -8,7 +8,7 @@
 
 #include "common/NumberText.h"
 #include "model/AppSettings.h"
-#include "views/common/Symbol.h"
+#include "views/common/SymbolView.h"
 
 namespace viruro {
 
@@ -16,16 +16,18 @@ namespace {
 
 constexpr double lowest = 0.2;
 constexpr double highest = 1.0;
-constexpr int sunSize = 14;
+constexpr int sunSize = 16;
 
 } // namespace
 
 BrightnessSlider::BrightnessSlider(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings)
 {
+    // As wide as its parts: a toolbar must not spread them apart.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(6);
-    setToolTip(QStringLiteral("Screen brightness (Ctrl+Alt+\u2191 / Ctrl+Alt+\u2193)"));
+    setToolTip(QStringLiteral("Screen brightness (Ctrl+Shift+\u2191 / Ctrl+Shift+\u2193)"));
 
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setFixedWidth(110);

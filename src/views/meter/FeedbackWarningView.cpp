@@ -10,7 +10,7 @@
 #include "model/AppSettings.h"
 #include "views/common/AccessibleAnnouncer.h"
 #include "views/common/DisplayColors.h"
-#include "views/common/Symbols.h"
+#include "views/common/Symbol.h"
 #include "views/common/Typography.h"
 #include "views/common/Unhinged.h"
 
@@ -198,7 +198,9 @@ void FeedbackWarningView::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font);
     const double iconSize = metrics.height() * 0.8;
     const double left = pill.left() + 14 * scale_;
-    Symbols::drawWarningSign(painter, QRectF(left, pill.center().y() - iconSize / 2 - 1, iconSize * 1.1, iconSize), orange);
+    const double symbolSize = iconSize * 1.2;
+    Symbols::draw(painter, Symbol::warningFill,
+        QRectF(left, pill.center().y() - symbolSize / 2 - 1, symbolSize, symbolSize), orange);
     painter.setFont(font);
     painter.setPen(orange);
     const double textLeft = left + metrics.height() * 1.1 + metrics.height() * 0.3;

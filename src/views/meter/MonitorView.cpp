@@ -220,6 +220,15 @@ void MonitorView::resizeEvent(QResizeEvent* event)
     placeOverlays();
 }
 
+bool MonitorView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The overlays stand outside the layout; one whose text changed asks for a new size.
+    if (event->type() == QEvent::LayoutRequest)
+        placeOverlays();
+    return handled;
+}
+
 void MonitorView::applyScale()
 {
     const double scale = WindowScale::forSize(QSizeF(size()));

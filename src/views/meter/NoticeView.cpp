@@ -1,10 +1,12 @@
 #include "views/meter/NoticeView.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QPushButton>
 
 #include "views/common/RoleLabel.h"
-#include "views/common/Symbol.h"
+#include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
 
 namespace viruro {
@@ -28,11 +30,22 @@ NoticeView::NoticeView(QWidget* parent) : QWidget(parent)
     setNotice(notice_);
 }
 
+QSize NoticeView::sizeHint() const
+{
+    return QSize(maximumWidth, heightForWidth(maximumWidth));
+}
+
+int NoticeView::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(std::min(width, maximumWidth));
+}
+
 void NoticeView::setNotice(const AudioNotice& notice)
 {
     notice_ = notice;
     message_->setText(notice.message);
     button_->setText(notice.actionTitle);
+    updateGeometry();
 }
 
 } // namespace viruro

@@ -25,6 +25,13 @@ public:
     void setNotice(const AudioNotice& notice);
 
     QPushButton& actionButton() const { return *button_; }
+    RoleLabel& messageLabel() const { return *message_; }
+
+    // As wide as it may be, and as tall as its message needs at the width it gets, so the
+    // message wraps at that width and no line is cut.
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 signals:
     void actionTriggered(viruro::AudioNotice::Action action);

@@ -1,11 +1,15 @@
 #include "views/recordings/RecordingRow.h"
 
+#include <cmath>
+
 #include <QBoxLayout>
+#include <QFontMetricsF>
 
 #include "views/common/ByteCountText.h"
 #include "views/common/DateTimeText.h"
 #include "views/common/DurationText.h"
 #include "views/common/RoleLabel.h"
+#include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
 
 namespace viruro {
@@ -40,8 +44,11 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
     line->setSpacing(6);
     const QStringList parts = RecordingRow::information(recording, isRecording, now);
     if (isRecording) {
-        line->addWidget(new RoleLabel(QStringLiteral("\u25C9"), Typography::font(TextStyle::caption), ColorRole::red, this));
-        line->addWidget(new RoleLabel(parts.front(), Typography::font(TextStyle::caption), ColorRole::red, this));
+        const QFont caption = Typography::font(TextStyle::caption);
+        line->addWidget(new SymbolView(Symbol::recordCircle, ColorRole::red,
+                            static_cast<int>(std::ceil(QFontMetricsF(caption).ascent())), this),
+            0, Qt::AlignVCenter);
+        line->addWidget(new RoleLabel(parts.front(), caption, ColorRole::red, this));
     } else {
         for (const QString& part : parts) {
             line->addWidget(new RoleLabel(part, Typography::font(TextStyle::caption), ColorRole::tertiary, this));

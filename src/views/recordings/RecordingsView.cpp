@@ -1,14 +1,12 @@
 #include "views/recordings/RecordingsView.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QUrl>
 
 #include "model/AppModel.h"
 #include "model/RecordingLibrary.h"
@@ -35,7 +33,7 @@ RecordingsView::RecordingsView(Environment environment, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setAccessibleName(QStringLiteral("Recordings"));
-    emptyLibrary_ = new ContentUnavailableView(QStringLiteral("No Recordings"),
+    emptyLibrary_ = new ContentUnavailableView(Symbol::waveform, QStringLiteral("No Recordings"),
         QStringLiteral("Start a session to record a show's audio, levels and spectrum."));
     emptyLibrary_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* sidebar = new QWidget;
@@ -175,11 +173,10 @@ void RecordingsView::showDetail()
     Detail detail = Detail::selectRecording;
     if (recording)
         detail = isRecordingInProgress(*recording) ? Detail::recordingInProgress : Detail::replay;
-    const QString folder = recording ? recording->folder : QString();
-    if (detail == detail_ && folder == detailFolder_ && (replay_ != nullptr || placeholder_ != nullptr))
+    if (detail == detail_ && recording == detailRecording_ && (replay_ != nullptr || placeholder_ != nullptr))
         return;
     detail_ = detail;
-    detailFolder_ = folder;
+    detailRecording_ = recording;
 
     // The previous replay goes first, so its player stops before another one starts.
     delete replay_;
@@ -188,11 +185,11 @@ void RecordingsView::showDetail()
     placeholder_ = nullptr;
     switch (detail) {
     case Detail::selectRecording:
-        placeholder_ = new ContentUnavailableView(
+        placeholder_ = new ContentUnavailableView(Symbol::waveform,
             QStringLiteral("Select a Recording"), QStringLiteral("Choose a show to replay it."));
         break;
     case Detail::recordingInProgress:
-        placeholder_ = new ContentUnavailableView(
+        placeholder_ = new ContentUnavailableView(Symbol::recordCircle,
             QStringLiteral("Recording in Progress"), QStringLiteral("You can replay this session once it ends."));
         break;
     case Detail::replay:
@@ -227,8 +224,8 @@ void RecordingsView::showContextMenu(const QPoint& point)
 std::unique_ptr<QMenu> RecordingsView::contextMenu(const Recording& recording)
 {
     auto menu = std::make_unique<QMenu>(this);
-    connect(menu->addAction(QStringLiteral("Show in Finder")), &QAction::triggered, this,
-        [recording] { showInFileManager(recording); });
+    connect(menu->addAction(QStringLiteral("Show in Files")), &QAction::triggered, this,
+        [this, recording] { showInFileManager(recording); });
     menu->addSeparator();
     QAction* trash = menu->addAction(QStringLiteral("Move to Bin…"));
     trash->setEnabled(!isRecordingInProgress(recording));
@@ -238,7 +235,10 @@ std::unique_ptr<QMenu> RecordingsView::contextMenu(const Recording& recording)
 
 void RecordingsView::showInFileManager(const Recording& recording)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(recording.folder));
+    environment_.fileManager.showItem(recording.folder, this, [this](bool shown) {
+        if (!shown)
+            emit errorOccurred(FileManager::failureMessage);
+    });
 }
 
 QString RecordingsView::deletionTitle(const Recording& recording)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "common/Clock.h"
+#include "views/common/FileManager.h"
 #include "model/Recording.h"
 #include "views/recordings/ReplayView.h"
 #include "views/common/WindowRegistry.h"
@@ -44,6 +45,8 @@ public:
         // Empty: players that play through the sound server.
         ReplayView::PlayerFactory makePlayer = {};
         const Clock& clock = AppClock::shared();
+        // Shows a recording's folder.
+        FileManager fileManager = {};
     };
 
     enum class Detail { selectRecording, recordingInProgress, replay };
@@ -75,10 +78,10 @@ public:
 
     bool isRecordingInProgress(const Recording& recording) const;
 
-    // The row's menu: "Show in Finder", and "Move to Bin…" unless it is being recorded.
+    // The row's menu: "Show in Files", and "Move to Bin…" unless it is being recorded.
     std::unique_ptr<QMenu> contextMenu(const Recording& recording);
-    // Reveals the recording's folder in the file manager.
-    static void showInFileManager(const Recording& recording);
+    // Shows the recording's folder in the file manager, or says that none could.
+    void showInFileManager(const Recording& recording);
 
     const std::optional<Recording>& pendingDeletion() const { return pendingDeletion_; }
     // Asks, in a window-modal dialog, whether to move the recording to the Bin.
@@ -114,7 +117,9 @@ private:
     std::optional<QString> selectedName_;
     std::optional<Recording> pendingDeletion_;
     Detail detail_ = Detail::selectRecording;
-    QString detailFolder_;
+    // What the detail shows: a replay is made anew when the recording it replays changes,
+    // as the one of a session that just ended does once its document is complete.
+    std::optional<Recording> detailRecording_;
 
     QListWidget* list_;
     ContentUnavailableView* emptyLibrary_;

@@ -28,8 +28,8 @@ ReplayCueList::ReplayCueList(SessionPlayer& player, QWidget* parent) : QScrollAr
     column->setSpacing(0);
     const std::vector<CueRecord> cues = sorted(player.session().cues);
     if (cues.empty()) {
-        empty_ = new ContentUnavailableView(
-            QStringLiteral("No Cues"), QStringLiteral("No QLab cues ran during this session."), content);
+        empty_ = new ContentUnavailableView(Symbol::listBullet, QStringLiteral("No Cues"),
+            QStringLiteral("No QLab cues ran during this session."), content);
         column->addWidget(empty_);
     } else {
         for (const CueRecord& cue : cues) {

@@ -6,10 +6,10 @@
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "views/common/DateTimeText.h"
 #include "views/common/DisplayColors.h"
+#include "views/common/Symbol.h"
 #include "views/meter/LevelText.h"
 #include "views/common/Typography.h"
 
@@ -125,13 +125,9 @@ void ReplayCueRow::paintEvent(QPaintEvent*)
     double x = padding;
 
     if (current_) {
-        // A play mark: a triangle pointing right, standing on the baseline.
-        QPainterPath mark;
-        mark.moveTo(x, baseline - markSize);
-        mark.lineTo(x + markSize * 0.87, baseline - markSize / 2);
-        mark.lineTo(x, baseline);
-        mark.closeSubpath();
-        painter.fillPath(mark, DisplayColors::color(ColorRole::accent, palette()));
+        // The play mark stands on the baseline.
+        Symbols::draw(painter, Symbol::playFill, QRectF(x, baseline - markSize, markSize, markSize),
+            DisplayColors::color(ColorRole::accent, palette()));
     }
     x += markSize + spacing;
 

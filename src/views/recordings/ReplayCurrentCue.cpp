@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 
 #include "model/SessionPlayer.h"
+#include "views/common/FittedText.h"
 #include "views/common/PanelCaption.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
@@ -20,9 +21,13 @@ ReplayCurrentCue::ReplayCurrentCue(SessionPlayer& player, QWidget* parent) : QWi
     QFont numberFont = Typography::font(28, QFont::DemiBold);
     numberFont.setStyleHint(QFont::Monospace);
     number_ = new RoleLabel(QString(), numberFont, ColorRole::primary, this);
-    name_ = new RoleLabel(QString(), Typography::font(22), ColorRole::primary, this);
-    name_->setWordWrap(true);
-    name_->setMaximumHeight(QFontMetrics(name_->font()).lineSpacing() * 2);
+    // At most two lines; a longer name ends in an ellipsis.
+    name_ = new FittedText(this);
+    name_->setFont(Typography::font(22));
+    name_->setColor(ColorRole::primary);
+    name_->setAlignment(Qt::AlignLeading);
+    name_->setMaximumLines(2);
+    name_->setMinimumScaleFactor(1);
     more_ = new RoleLabel(QString(), Typography::font(TextStyle::callout), ColorRole::secondary, this);
 
     auto* cue = new QHBoxLayout;
@@ -46,10 +51,14 @@ ReplayCurrentCue::ReplayCurrentCue(SessionPlayer& player, QWidget* parent) : QWi
 QStringList ReplayCurrentCue::texts() const
 {
     QStringList result{QStringLiteral("CUE")};
-    for (const RoleLabel* label : {none_, number_, name_, more_}) {
+    for (const RoleLabel* label : {none_, number_}) {
         if (!label->isHidden())
             result << label->text();
     }
+    if (!name_->isHidden())
+        result << name_->text();
+    if (!more_->isHidden())
+        result << more_->text();
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 namespace viruro {
 
+class FittedText;
 class RoleLabel;
 class SessionPlayer;
 
@@ -25,7 +26,7 @@ private:
     SessionPlayer& player_;
     RoleLabel* none_;
     RoleLabel* number_;
-    RoleLabel* name_;
+    FittedText* name_;
     RoleLabel* more_;
 };
 

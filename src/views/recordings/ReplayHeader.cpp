@@ -1,13 +1,12 @@
 #include "views/recordings/ReplayHeader.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 
 #include "model/SessionPlayer.h"
 #include "views/common/DateTimeText.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/RoleLabel.h"
-#include "views/common/Symbols.h"
+#include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
 
 namespace viruro {
@@ -33,7 +32,8 @@ ReplayHeader::ReplayHeader(SessionPlayer& player, QWidget* parent) : QWidget(par
     titles->addWidget(name_);
     titles->addWidget(details_);
 
-    problemSymbol_ = new QLabel(this);
+    problemSymbol_ = new SymbolView(Symbol::warning, ColorRole::secondary,
+        static_cast<int>(Typography::size(TextStyle::callout)), this);
     problem_ = new RoleLabel(QString(), Typography::font(TextStyle::callout), ColorRole::secondary, this);
     problem_->setWordWrap(true);
 
@@ -69,10 +69,6 @@ void ReplayHeader::showProblem()
     problem_->setText(problem.value_or(QString()));
     problem_->setVisible(problem.has_value());
     problemSymbol_->setVisible(problem.has_value());
-    if (problem) {
-        problemSymbol_->setPixmap(Symbols::warningSign(Typography::size(TextStyle::callout),
-            DisplayColors::color(ColorRole::secondary, palette()), devicePixelRatioF()));
-    }
 }
 
 } // namespace viruro

@@ -3,12 +3,11 @@
 #include <QLocale>
 #include <QWidget>
 
-class QLabel;
-
 namespace viruro {
 
 class RoleLabel;
 class SessionPlayer;
+class SymbolView;
 struct ShowSession;
 
 // The replayed show's name over its start, meter setting and microphone correction, and
@@ -31,7 +30,7 @@ private:
     SessionPlayer& player_;
     RoleLabel* name_;
     RoleLabel* details_;
-    QLabel* problemSymbol_;
+    SymbolView* problemSymbol_;
     RoleLabel* problem_;
 };
 

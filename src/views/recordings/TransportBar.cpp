@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include <QBoxLayout>
-#include <QPainter>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 
 #include "model/SessionPlayer.h"
 #include "views/common/DateTimeText.h"
 #include "views/recordings/ReplayTime.h"
 #include "views/common/RoleLabel.h"
+#include "views/common/Symbol.h"
+#include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
 
 namespace viruro {
@@ -21,19 +21,19 @@ namespace {
 constexpr int sliderSteps = 1000;
 constexpr int iconSize = 22;
 
-const QKeySequence previousCueKeys(Qt::CTRL | Qt::ALT | Qt::Key_Left);
+const QKeySequence previousCueKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_Left);
 const QKeySequence backKeys(Qt::CTRL | Qt::Key_Left);
 const QKeySequence playKeys(Qt::Key_Space);
 const QKeySequence forwardKeys(Qt::CTRL | Qt::Key_Right);
-const QKeySequence nextCueKeys(Qt::CTRL | Qt::ALT | Qt::Key_Right);
+const QKeySequence nextCueKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_Right);
 
-QToolButton* makeButton(QWidget* parent, const QString& title, QStyle::StandardPixmap icon, const QKeySequence& keys,
+QToolButton* makeButton(QWidget* parent, const QString& title, Symbol symbol, const QKeySequence& keys,
     const QString& tooltip)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(Symbols::icon(symbol));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setText(title);
     button->setAccessibleName(title);
@@ -48,21 +48,6 @@ QToolButton* makeButton(QWidget* parent, const QString& title, QStyle::StandardP
     return button;
 }
 
-// A window with its right-hand column marked: the cue list beside the replay.
-QIcon sidebarIcon(const QColor& color)
-{
-    QPixmap pixmap(iconSize * 2, iconSize * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.5));
-    const QRectF frame(2.5, 4.5, iconSize - 5, iconSize - 9);
-    painter.drawRoundedRect(frame, 2.5, 2.5);
-    painter.drawLine(QPointF(frame.right() - 6, frame.top()), QPointF(frame.right() - 6, frame.bottom()));
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 QString TransportBar::tooltip(const QString& action, const QKeySequence& shortcut)
@@ -72,16 +57,16 @@ QString TransportBar::tooltip(const QString& action, const QKeySequence& shortcu
 
 TransportBar::TransportBar(SessionPlayer& player, QWidget* parent) : QWidget(parent), player_(player)
 {
-    previousCue_ = makeButton(this, QStringLiteral("Previous Cue"), QStyle::SP_MediaSkipBackward, previousCueKeys,
+    previousCue_ = makeButton(this, QStringLiteral("Previous Cue"), Symbol::backwardEndFill, previousCueKeys,
         QStringLiteral("Previous cue"));
-    back_ = makeButton(this, QStringLiteral("Back 10 Seconds"), QStyle::SP_MediaSeekBackward, backKeys,
+    back_ = makeButton(this, QStringLiteral("Back 10 Seconds"), Symbol::gobackward10, backKeys,
         QStringLiteral("Back 10 seconds"));
-    play_ = makeButton(this, QStringLiteral("Play"), QStyle::SP_MediaPlay, playKeys, QStringLiteral("Play"));
+    play_ = makeButton(this, QStringLiteral("Play"), Symbol::playFill, playKeys, QStringLiteral("Play"));
     play_->setIconSize(QSize(iconSize + 6, iconSize + 6));
     play_->setFixedWidth(34);
-    forward_ = makeButton(this, QStringLiteral("Forward 10 Seconds"), QStyle::SP_MediaSeekForward, forwardKeys,
+    forward_ = makeButton(this, QStringLiteral("Forward 10 Seconds"), Symbol::goforward10, forwardKeys,
         QStringLiteral("Forward 10 seconds"));
-    nextCue_ = makeButton(this, QStringLiteral("Next Cue"), QStyle::SP_MediaSkipForward, nextCueKeys,
+    nextCue_ = makeButton(this, QStringLiteral("Next Cue"), Symbol::forwardEndFill, nextCueKeys,
         QStringLiteral("Next cue"));
 
     connect(previousCue_, &QToolButton::clicked, &player, &SessionPlayer::jumpToPreviousCue);
@@ -112,18 +97,13 @@ TransportBar::TransportBar(SessionPlayer& player, QWidget* parent) : QWidget(par
     row->addStretch();
 
     if (player.hasAudio()) {
-        auto* speaker = new QToolButton(this);
-        speaker->setAutoRaise(true);
-        speaker->setEnabled(false);
-        speaker->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
-        speaker->setFocusPolicy(Qt::NoFocus);
         // Decoration only: the slider beside it says what it is.
-        speaker->setAccessibleName(QString());
+        auto* speaker = new SymbolView(Symbol::speakerFill, ColorRole::secondary, 18, this);
         volume_ = new QSlider(Qt::Horizontal, this);
         volume_->setRange(0, sliderSteps);
         volume_->setFixedWidth(110);
         volume_->setAccessibleName(QStringLiteral("Replay volume"));
-        volume_->setToolTip(QStringLiteral("Replays through this Mac's sound output"));
+        volume_->setToolTip(QStringLiteral("Replays through this computer's sound output"));
         volume_->setValue(static_cast<int>(std::lround(double(player.volume()) * sliderSteps)));
         connect(volume_, &QSlider::valueChanged, &player,
             [&player](int value) { player.setVolume(float(value) / float(sliderSteps)); });
@@ -139,7 +119,7 @@ TransportBar::TransportBar(SessionPlayer& player, QWidget* parent) : QWidget(par
     cues_->setAutoRaise(true);
     cues_->setCheckable(true);
     cues_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    cues_->setIcon(sidebarIcon(palette().color(QPalette::ButtonText)));
+    cues_->setIcon(Symbols::icon(Symbol::sidebarRight));
     cues_->setIconSize(QSize(iconSize, iconSize));
     cues_->setText(QStringLiteral("Cues"));
     cues_->setAccessibleName(QStringLiteral("Cues"));
@@ -181,7 +161,7 @@ void TransportBar::showPlayState()
     const QString title = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
     play_->setText(title);
     play_->setAccessibleName(title);
-    play_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    play_->setIcon(Symbols::icon(playing ? Symbol::pauseFill : Symbol::playFill));
     play_->setToolTip(tooltip(title, playKeys));
 }
 

@@ -37,7 +37,7 @@ public:
     QString elapsedText() const;
     QString timeOfDayText() const;
 
-    // "Previous cue (Ctrl+Alt+Left)".
+    // "Previous cue (Ctrl+Shift+Left)".
     static QString tooltip(const QString& action, const QKeySequence& shortcut);
 
 signals:

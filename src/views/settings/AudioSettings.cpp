@@ -67,7 +67,7 @@ QString AudioSettings::sampleRateTitle(double rate)
 QString AudioSettings::footer(bool recordsSessions)
 {
     return recordsSessions ? QStringLiteral("Audio is analysed in real time. It's recorded only during a session, for "
-                                            "replay, and stays on this Mac.")
+                                            "replay, and stays on this computer.")
                            : QStringLiteral("Audio is analysed in real time and never recorded.");
 }
 

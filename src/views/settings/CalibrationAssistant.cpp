@@ -219,31 +219,31 @@ void CalibrationAssistant::showPage()
     }
     progressBar_ = nullptr;
     QString title;
-    QString symbol;
+    Symbol symbol = Symbol::mic;
     QString message;
     ColorRole color = ColorRole::accent;
     QWidget* accessory = nullptr;
     switch (step_) {
     case Step::connect:
-        symbol = QStringLiteral("mic");
+        symbol = Symbol::mic;
         title = QStringLiteral("Connect Your Microphone");
         message = QStringLiteral(
             "Connect your measurement microphone to your audio interface and turn on phantom power.");
         accessory = new CalibrationInputPicker(settings_, audio_);
         break;
     case Step::insert:
-        symbol = QStringLiteral("tuningfork");
+        symbol = Symbol::tuningfork;
         title = QStringLiteral("Insert the Microphone");
         message = QStringLiteral("Place the microphone fully inside the acoustic calibrator so it seals snugly.");
         break;
     case Step::calibrate:
-        symbol = QStringLiteral("speaker.wave.2");
+        symbol = Symbol::speakerWave2;
         title = QStringLiteral("Turn On the Calibrator");
         message = QStringLiteral("Switch on the calibrator, then enter the level printed on it.");
         accessory = new ReferenceLevelField(settings_);
         break;
     case Step::measuring:
-        symbol = QStringLiteral("waveform");
+        symbol = Symbol::waveform;
         title = QStringLiteral("Listening\u2026");
         message = QStringLiteral("Keep the calibrator steady and the room quiet.");
         progressBar_ = new QProgressBar;
@@ -257,12 +257,12 @@ void CalibrationAssistant::showPage()
         break;
     case Step::finished:
         if (result_ && result_->isSuccess()) {
-            symbol = QStringLiteral("checkmark.circle");
+            symbol = Symbol::checkmarkCircle;
             color = ColorRole::green;
             title = QStringLiteral("Calibration Complete");
             accessory = resultBlock(*result_);
         } else {
-            symbol = QStringLiteral("exclamationmark.triangle");
+            symbol = Symbol::warning;
             color = ColorRole::orange;
             title = QStringLiteral("Calibration Didn't Finish");
             if (result_)

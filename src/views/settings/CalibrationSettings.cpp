@@ -94,8 +94,11 @@ CalibrationSettings::CalibrationSettings(AppSettings& settings, AudioInput& audi
     reset_ = new QPushButton(QStringLiteral("Reset Calibration"), this);
     reset_->setObjectName(QStringLiteral("resetCalibration"));
     reset_->setAutoDefault(false);
+    // Red only while it can act: disabled, it greys out like every other button.
     QPalette destructive = reset_->palette();
-    destructive.setColor(QPalette::ButtonText, DisplayColors::color(ColorRole::red, destructive));
+    const QColor red = DisplayColors::color(ColorRole::red, destructive);
+    destructive.setColor(QPalette::Active, QPalette::ButtonText, red);
+    destructive.setColor(QPalette::Inactive, QPalette::ButtonText, red);
     reset_->setPalette(destructive);
     advanced_->addRow(reset_);
     connect(reset_, &QPushButton::clicked, &settings_, &AppSettings::resetCalibration);

@@ -1,11 +1,9 @@
 #include "views/settings/DataSettings.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLocale>
 #include <QPushButton>
-#include <QUrl>
 
 #include "model/AppSettings.h"
 #include "model/AppUpdater.h"
@@ -32,16 +30,10 @@ QPushButton* button(const char* name, const QString& title, QWidget* parent)
     return pushButton;
 }
 
-void openInFileManager(const QString& folder)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
-
 } // namespace
 
 DataSettings::DataSettings(AppSettings& settings, AppUpdater& updater, Export exporter, QWidget* parent)
-    : SettingsForm(parent), settings_(settings), updater_(updater), export_(std::move(exporter)),
-      openFolder_(&openInFileManager)
+    : SettingsForm(parent), settings_(settings), updater_(updater), export_(std::move(exporter))
 {
     SettingsSection* recording = addSection();
     recordsSessions_ = toggle("recordsSessions", QStringLiteral("Record audio and spectrum during sessions"), this);
@@ -56,7 +48,7 @@ DataSettings::DataSettings(AppSettings& settings, AppUpdater& updater, Export ex
     connect(recordsLevelHistory_, &QCheckBox::clicked, &settings_, &AppSettings::setRecordsLevelHistory);
 
     storage_ = addSection();
-    QPushButton* reveal = button("showInFinder", QStringLiteral("Show in Finder"), this);
+    QPushButton* reveal = button("showInFiles", QStringLiteral("Show in Files"), this);
     storage_->addRow(QStringLiteral("Saved Sessions"), reveal);
     connect(reveal, &QPushButton::clicked, this, &DataSettings::showSavedSessions);
     checksForUpdates_ = toggle("checksForUpdates", QStringLiteral("Check for updates automatically"), this);
@@ -88,7 +80,7 @@ QString DataSettings::recordingFooter(std::int64_t bytesPerHour)
 
 QString DataSettings::storageFooter(bool recordsSessions)
 {
-    return recordsSessions ? QStringLiteral("Sessions and their recordings stay on this Mac. Delete recordings in "
+    return recordsSessions ? QStringLiteral("Sessions and their recordings stay on this computer. Delete recordings in "
                                             "the Recordings window.")
                            : QStringLiteral("Viruro Live stores measurements only. Microphone audio is never "
                                             "recorded or saved.");
@@ -98,7 +90,10 @@ void DataSettings::showSavedSessions()
 {
     const QString folder = SessionArchive::folder();
     QDir().mkpath(folder);
-    openFolder_(folder);
+    fileManager_.showItem(folder, this, [this](bool shown) {
+        if (!shown)
+            emit errorOccurred(FileManager::failureMessage);
+    });
 }
 
 void DataSettings::exportChanged()

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "views/common/FileManager.h"
 #include "views/settings/SettingsForm.h"
 
 class QCheckBox;
@@ -32,21 +33,24 @@ public:
 
     DataSettings(AppSettings& settings, AppUpdater& updater, Export exporter, QWidget* parent = nullptr);
 
-    // Opens a folder for the user; tests stand in for the file manager.
-    using FolderOpener = std::function<void(const QString& folder)>;
-    void setFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
+    // What shows the folder; tests stand in for the desktop's file manager.
+    void setFileManager(FileManager fileManager) { fileManager_ = std::move(fileManager); }
 
     // "About 51.3 MB per hour": the size of an hour's recording in decimal units, in the
     // user's locale.
     static QString recordingFooter(std::int64_t bytesPerHour);
     static QString storageFooter(bool recordsSessions);
-    // Creates the sessions folder when it is missing, then opens it, also when it could not
-    // be created.
+    // Creates the sessions folder when it is missing, then shows it in the file manager,
+    // also when it could not be created.
     void showSavedSessions();
 
 public slots:
     // The session store changed: a session began or ended.
     void exportChanged();
+
+signals:
+    // No file manager could show the folder: a sentence for the error alert.
+    void errorOccurred(const QString& message);
 
 private:
     void refresh();
@@ -54,7 +58,7 @@ private:
     AppSettings& settings_;
     AppUpdater& updater_;
     Export export_;
-    FolderOpener openFolder_;
+    FileManager fileManager_;
     QCheckBox* recordsSessions_;
     QCheckBox* recordsLevelHistory_;
     SettingsSection* storage_;

@@ -97,7 +97,7 @@ DisplaySettings::DisplaySettings(AppSettings& settings, QWidget* parent) : Setti
 
     SettingsSection* unhinged = addSection();
     unhinged->setFooter(QStringLiteral(
-        "Swaps the status text for swearing. Contains strong language. VoiceOver keeps the normal wording."));
+        "Swaps the status text for swearing. Contains strong language. The screen reader keeps the normal wording."));
     unhinged_ = new QCheckBox(QStringLiteral("Unhinged Mode"), this);
     unhinged_->setObjectName(QStringLiteral("unhinged"));
     unhinged->addRow(unhinged_);

@@ -1,10 +1,10 @@
 #include "views/settings/SettingsView.h"
 
-#include <QIcon>
-#include <QScrollArea>
+#include <QButtonGroup>
+#include <QFrame>
 #include <QStyle>
-#include <QTabWidget>
-#include <QVBoxLayout>
+#include <QToolButton>
+#include <QBoxLayout>
 
 #include "model/AppModel.h"
 #include "views/settings/AudioSettings.h"
@@ -17,23 +17,19 @@
 namespace viruro {
 
 const std::array<SettingsView::Tab, 6> SettingsView::tabs{{
-    {"Audio", "audio-input-microphone"},
-    {"Calibration", "preferences-desktop-sound"},
-    {"Meter", "utilities-system-monitor"},
-    {"QLab", "media-playback-start"},
-    {"Display", "video-display"},
-    {"Data", "drive-harddisk"},
+    {"Audio", Symbol::mic},
+    {"Calibration", Symbol::tuningfork},
+    {"Meter", Symbol::gauge},
+    {"QLab", Symbol::playRectangle},
+    {"Display", Symbol::display},
+    {"Data", Symbol::trayFull},
 }};
 
 SettingsView::SettingsView(Parts parts, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     const int padding = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    tabs_ = new QTabWidget(this);
-    tabs_->setObjectName(QStringLiteral("settingsTabs"));
-    tabs_->setDocumentMode(true);
-    layout->addWidget(tabs_);
+    layout->setContentsMargins(padding, padding / 2, padding, padding);
 
     QWidget* panes[] = {
         new AudioSettings(parts.settings, parts.audio),
@@ -44,18 +40,63 @@ SettingsView::SettingsView(Parts parts, QWidget* parent) : QWidget(parent)
         new DisplaySettings(parts.settings),
         data_ = new DataSettings(parts.settings, parts.updater, std::move(parts.exporter)),
     };
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-        tabs_->addTab(panes[i], QIcon::fromTheme(QString::fromLatin1(tabs[i].symbol)),
-            QString::fromLatin1(tabs[i].label));
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addStretch();
+    buttons_ = new QButtonGroup(this);
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("settingsTab"));
+        button->setText(QString::fromLatin1(tabs[i].label));
+        button->setIcon(Symbols::icon(tabs[i].symbol, ColorRole::secondary));
+        button->setIconSize(QSize(22, 22));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setMinimumWidth(56);
+        buttons_->addButton(button, static_cast<int>(i));
+        row->addWidget(button);
+        panes_.push_back(panes[i]);
+    }
+    row->addStretch();
+    layout->addLayout(row);
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(rule);
+    for (QWidget* pane : panes_) {
+        pane->setParent(this);
+        pane->hide();
+        layout->addWidget(pane);
+    }
 
     setFixedWidth(fixedWidth);
-    connect(tabs_, &QTabWidget::currentChanged, this, &SettingsView::fitHeight);
+    connect(buttons_, &QButtonGroup::idClicked, this, &SettingsView::setCurrentTab);
+    setCurrentTab(0);
+}
+
+void SettingsView::setCurrentTab(int index)
+{
+    if (index < 0 || index >= tabCount() || index == current_)
+        return;
+    if (current_ >= 0)
+        panes_[static_cast<std::size_t>(current_)]->hide();
+    current_ = index;
+    buttons_->button(index)->setChecked(true);
+    panes_[static_cast<std::size_t>(index)]->show();
     fitHeight();
+}
+
+QAbstractButton& SettingsView::tabButton(int index) const
+{
+    return *buttons_->button(index);
 }
 
 SettingsView::SettingsView(AppModel& model, QWidget* parent) : SettingsView(parts(model), parent)
 {
     connect(&model, &AppModel::canExportChanged, data_, &DataSettings::exportChanged);
+    connect(data_, &DataSettings::errorOccurred, &model, [&model](const QString& message) { model.setErrorMessage(message); });
 }
 
 SettingsView::Parts SettingsView::parts(AppModel& model)
@@ -78,16 +119,10 @@ SettingsView::Parts SettingsView::parts(AppModel& model)
 
 void SettingsView::fitHeight()
 {
-    // Only the pane shown counts, so a short pane does not keep the height of a tall one.
-    for (int i = 0; i < tabs_->count(); ++i) {
-        QWidget* pane = tabs_->widget(i);
-        pane->setSizePolicy(QSizePolicy::Preferred, i == tabs_->currentIndex() ? QSizePolicy::Preferred
-                                                                                 : QSizePolicy::Ignored);
-    }
-    tabs_->adjustSize();
-    adjustSize();
-    if (QWidget* window = this->window(); window != this && window->isVisible())
-        window->adjustSize();
+    // The hidden panes take no part, so a short pane does not keep the height of a tall one.
+    if (QLayout* own = layout())
+        own->activate();
+    window()->adjustSize();
 }
 
 void SettingsView::registerWindow(WindowRegistry& registry, AppModel& model)

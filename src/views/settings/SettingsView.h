@@ -1,14 +1,17 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <QString>
 #include <QWidget>
 
 #include "views/settings/CalibrationSettings.h"
+#include "views/common/Symbol.h"
 #include "views/settings/DataSettings.h"
 
-class QTabWidget;
+class QAbstractButton;
+class QButtonGroup;
 
 namespace viruro {
 
@@ -21,7 +24,8 @@ class WindowRegistry;
 
 // The settings window's content: one tab per group of settings, each a pane bound
 // straight to the settings, so the window holds nothing of its own and saves nothing when
-// it closes. Its width is fixed; its height follows the pane shown.
+// it closes. The tabs stand in a row of symbols over their labels; the width is fixed and
+// the height follows the pane shown.
 class SettingsView final : public QWidget {
     Q_OBJECT
 
@@ -40,8 +44,7 @@ public:
 
     struct Tab {
         const char* label;
-        // The icon theme's name for the tab's symbol.
-        const char* symbol;
+        Symbol symbol;
     };
     // In the order they appear. The Mics and Crew tabs join between QLab and Display once
     // the microphone monitor and the crew link exist.
@@ -55,7 +58,11 @@ public:
     // What the panes take of the root model.
     static Parts parts(AppModel& model);
 
-    QTabWidget* tabWidget() const { return tabs_; }
+    int tabCount() const { return static_cast<int>(panes_.size()); }
+    int currentTab() const { return current_; }
+    void setCurrentTab(int index);
+    QAbstractButton& tabButton(int index) const;
+    QWidget& pane(int index) const { return *panes_.at(static_cast<std::size_t>(index)); }
 
     // Registers the settings window under its identifier.
     static void registerWindow(WindowRegistry& registry, AppModel& model);
@@ -66,7 +73,10 @@ private:
     void fitHeight();
 
     DataSettings* data_;
-    QTabWidget* tabs_;
+    QButtonGroup* buttons_;
+    // Only the pane shown is visible, so only its size counts.
+    std::vector<QWidget*> panes_;
+    int current_ = -1;
 };
 
 } // namespace viruro

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
 
 #include "views/common/DisplayColors.h"
+#include "views/common/Symbol.h"
 
 class QLabel;
 
@@ -16,15 +16,15 @@ class RoleLabel;
 // an optional accessory, stacked in the middle and kept at the top.
 class StepPage final : public QWidget {
 public:
-    StepPage(const QString& symbol, ColorRole symbolColor, const QString& title, const QString& message,
+    StepPage(Symbol symbol, ColorRole symbolColor, const QString& title, const QString& message,
         QWidget* accessory = nullptr, QWidget* parent = nullptr);
 
-    const QString& symbol() const { return symbol_; }
+    Symbol symbol() const { return symbol_; }
     QString title() const;
     QString message() const;
 
 private:
-    QString symbol_;
+    Symbol symbol_;
     QLabel* title_;
     RoleLabel* message_;
 };

@@ -6,14 +6,12 @@
 
 #include <QBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QStackedLayout>
 #include <QTableView>
 
 #include "model/SessionStore.h"
 #include "views/show/CueHistoryModel.h"
-#include "views/common/RoleLabel.h"
-#include "views/common/Symbols.h"
+#include "views/common/ContentUnavailableView.h"
 #include "views/common/Typography.h"
 
 namespace viruro {
@@ -37,26 +35,6 @@ const std::array<ColumnWidth, CueHistoryModel::columnCount_> widths{{
     {60, 70, unlimited},   // leq
 }};
 
-QWidget* emptyState(QWidget* parent)
-{
-    auto* panel = new QWidget(parent);
-    auto* column = new QVBoxLayout(panel);
-    column->setSpacing(8);
-    column->addStretch();
-    auto* symbol = new QLabel(panel);
-    symbol->setPixmap(Symbols::list(32, DisplayColors::color(ColorRole::secondary, panel->palette()), panel->devicePixelRatioF()));
-    auto* title = new RoleLabel(QStringLiteral("No Cues Yet"), Typography::font(TextStyle::title2, QFont::DemiBold),
-        ColorRole::primary, panel);
-    auto* description = new RoleLabel(QStringLiteral("Cues appear here when they finish playing in QLab."),
-        Typography::font(TextStyle::body), ColorRole::secondary, panel);
-    for (QLabel* label : std::initializer_list<QLabel*>{symbol, title, description}) {
-        label->setAlignment(Qt::AlignHCenter);
-        column->addWidget(label);
-    }
-    column->addStretch();
-    return panel;
-}
-
 } // namespace
 
 CueHistoryView::CueHistoryView(const SessionStore& sessions, QWidget* parent, const Clock& clock)
@@ -64,7 +42,8 @@ CueHistoryView::CueHistoryView(const SessionStore& sessions, QWidget* parent, co
 {
     setMinimumSize(560, 280);
     stack_ = new QStackedLayout(this);
-    empty_ = emptyState(this);
+    empty_ = new ContentUnavailableView(Symbol::listBullet, QStringLiteral("No Cues Yet"),
+        QStringLiteral("Cues appear here when they finish playing in QLab."), this);
     stack_->addWidget(empty_);
 
     model_ = new CueHistoryModel(sessions_, clock, this);

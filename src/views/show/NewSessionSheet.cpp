@@ -124,7 +124,7 @@ void NewSessionSheet::refresh()
         const double hoursLeft = static_cast<double>(*bytes) / static_cast<double>(RecordingLibrary::bytesPerHour);
         warnsOfSpace_ = hoursLeft < 4.0;
         // Only the symbol turns orange; the text stays secondary.
-        freeSpace_->set(warnsOfSpace_ ? LineSymbol::warning : LineSymbol::drive,
+        freeSpace_->set(warnsOfSpace_ ? Symbol::warningFill : Symbol::internalDrive,
             warnsOfSpace_ ? ColorRole::orange : ColorRole::secondary, freeSpaceText(*bytes, hoursLeft, locale()),
             ColorRole::secondary);
         freeSpace_->show();

@@ -5,13 +5,13 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 
 #include "views/common/DurationText.h"
 #include "views/meter/LevelText.h"
 #include "views/common/RoleLabel.h"
 #include "views/show/SummaryValue.h"
+#include "views/common/Symbol.h"
 #include "views/common/SymbolLine.h"
 #include "views/common/Typography.h"
 
@@ -83,7 +83,7 @@ SessionSummaryView::SessionSummaryView(ShowSession session, QWidget* parent, con
 
     if (session_.recordingFolderName) {
         replay_ = new QPushButton(QStringLiteral("Replay"), this);
-        replay_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        replay_->setIcon(Symbols::icon(Symbol::playFill));
         replay_->setAutoDefault(false);
         connect(replay_, &QPushButton::clicked, this, [this] {
             emit replayRequested(session_);
@@ -108,7 +108,7 @@ void SessionSummaryView::setRecordingWarning(const std::optional<QString>& warni
         adjustSize();
         return;
     }
-    warning_->set(LineSymbol::warning, ColorRole::orange, *warning, ColorRole::orange);
+    warning_->set(Symbol::warningFill, ColorRole::orange, *warning, ColorRole::orange);
     warning_->show();
     adjustSize();
 }

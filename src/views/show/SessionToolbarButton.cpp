@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/SessionStore.h"
-#include "views/common/DisplayColors.h"
 #include "views/common/DurationText.h"
 #include "views/common/Symbol.h"
 
@@ -11,8 +10,8 @@ namespace viruro {
 
 namespace {
 
-constexpr int dotSize = 7;
-constexpr int recordIconSize = 16;
+constexpr int symbolSize = 16;
+constexpr double dotSize = 7;
 
 } // namespace
 
@@ -20,6 +19,7 @@ SessionToolbarButton::SessionToolbarButton(SessionStore& sessions, QWidget* pare
     : QToolButton(parent), sessions_(sessions), clock_(clock)
 {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(symbolSize, symbolSize));
     ticker_.setSingleShot(true);
     ticker_.setTimerType(Qt::PreciseTimer);
     connect(&ticker_, &QTimer::timeout, this, &SessionToolbarButton::refreshElapsed);
@@ -63,14 +63,14 @@ void SessionToolbarButton::refresh()
     if (!session) {
         ticker_.stop();
         setText(QStringLiteral("Start Session"));
-        setIcon(Symbols::icon(Symbol::recordCircle, palette().color(QPalette::ButtonText), recordIconSize));
+        setIcon(Symbols::icon(Symbol::recordCircle, ColorRole::primary));
         setToolTip(QStringLiteral("Start a new show session (Ctrl+N)"));
         setAccessibleName(QStringLiteral("Start Session"));
         setAccessibleDescription(QString());
         return;
     }
     const QString name = QString::fromStdString(session->name);
-    setIcon(Symbols::icon(Symbol::filledCircle, DisplayColors::color(ColorRole::red, palette()), dotSize));
+    setIcon(Symbols::icon(Symbol::circleFill, ColorRole::red, dotSize / symbolSize));
     setToolTip(endToolTip(name));
     setAccessibleName(endSpokenText(name));
     refreshElapsed();
