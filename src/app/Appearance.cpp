@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "app/AppStyle.h"
+
 namespace viruro::Appearance {
 
 QPalette lightPalette()
@@ -48,8 +50,8 @@ QPalette darkPalette()
 
 void apply(QApplication& application, AppearanceMode mode, const QPalette& desktopPalette)
 {
-    if (application.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (dynamic_cast<AppStyle*>(application.style()) == nullptr)
+        application.setStyle(new AppStyle);
     switch (mode) {
     case AppearanceMode::system:
         application.setPalette(desktopPalette);

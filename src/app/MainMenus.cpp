@@ -53,10 +53,10 @@ MainMenus::MainMenus(QMainWindow& window, AppModel& model, WindowRegistry& windo
     view->addSeparator();
     brighter_ = view->addAction(QStringLiteral("Brighter"), &model.settings(),
         [&model] { model.settings().adjustScreenBrightness(0.1); });
-    brighter_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Up")));
+    brighter_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Up")));
     dimmer_ = view->addAction(QStringLiteral("Dimmer"), &model.settings(),
         [&model] { model.settings().adjustScreenBrightness(-0.1); });
-    dimmer_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Down")));
+    dimmer_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Down")));
     view->addSeparator();
 
     windowMenu_ = bar->addMenu(QStringLiteral("Window"));

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -76,7 +78,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
 
     model.sessionController().chooseSavePath = [this](const QString& proposedName) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Session"),
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(proposedName),
+            QDir(exportFolder()).filePath(proposedName),
             QStringLiteral("CSV files (*.csv)"));
         if (path.isEmpty())
             return std::nullopt;
@@ -106,6 +108,38 @@ void MainWindow::showEvent(QShowEvent* event)
     model_.start();
 }
 
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // Nothing is left to bring the window back, so the program quits the normal way: the
+    // other windows close and a running session is ended and saved.
+    QCoreApplication::quit();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (awaitsFrame_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && frameGeometry() != geometry()) {
+        awaitsFrame_ = false;
+        fitFrame();
+    }
+    return handled;
+}
+
+QRect MainWindow::fittedGeometry(const QRect& available, const QMargins& frame)
+{
+    return available.marginsRemoved(frame);
+}
+
+QString MainWindow::exportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 void MainWindow::fillScreen()
 {
     if (didFillScreen_)
@@ -114,16 +148,26 @@ void MainWindow::fillScreen()
     QTimer::singleShot(0, this, [this] {
         if (isFullScreen())
             showNormal();
-        QScreen* target = screen();
-        if (target == nullptr)
-            return;
-        const QRect available = target->availableGeometry();
-        const QRect frame = frameGeometry();
-        const QRect inner = geometry();
-        const QMargins decoration(inner.left() - frame.left(), inner.top() - frame.top(),
-            frame.right() - inner.right(), frame.bottom() - inner.bottom());
-        setGeometry(available.marginsRemoved(decoration));
+        fitFrame();
     });
+}
+
+void MainWindow::fitFrame()
+{
+    QScreen* target = screen();
+    if (target == nullptr)
+        return;
+    const QRect available = target->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+        frame.bottom() - inner.bottom());
+    // The size leaves room for the frame; the position is the frame's corner, which keeps
+    // the title bar on the screen even before the window manager has said how big the
+    // frame is. Until it has, the window is fitted again once it does.
+    resize(fittedGeometry(available, margins).size());
+    move(available.topLeft());
+    awaitsFrame_ = margins.isNull();
 }
 
 void MainWindow::refreshAudioNotice()
@@ -181,6 +225,7 @@ void MainWindow::presentNewSession()
         newSessionSheet_.clear();
         model_.setIsPresentingNewSession(false);
     });
+    placeSheet(*newSessionSheet_);
     newSessionSheet_->open();
 }
 
@@ -208,7 +253,17 @@ void MainWindow::presentSummary()
         summarySheet_.clear();
         model_.setPresentedSummary(std::nullopt);
     });
+    placeSheet(*summarySheet_);
     summarySheet_->open();
+}
+
+void MainWindow::placeSheet(QDialog& sheet)
+{
+    // Hung from the top of the window's content, centred, as a sheet is: the displays it
+    // covers are covered from the top, never cut through the middle of the big level.
+    sheet.adjustSize();
+    const QPoint top = centralWidget()->mapToGlobal(QPoint(centralWidget()->width() / 2, 0));
+    sheet.move(top.x() - sheet.width() / 2, top.y());
 }
 
 } // namespace viruro

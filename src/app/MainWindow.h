@@ -43,17 +43,29 @@ public:
     QMessageBox* errorAlert() const { return errorAlert_; }
     bool hasFittedScreen() const { return didFillScreen_; }
 
+    // The geometry of the window's content that puts its frame, `frame` wider than the
+    // content on each side, exactly over the available area of a screen.
+    static QRect fittedGeometry(const QRect& available, const QMargins& frame);
+    // Where the export's save dialog opens: the documents folder, or the home folder where
+    // there is none.
+    static QString exportFolder();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the main window quits the program, as the Quit command does.
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void fillScreen();
+    void fitFrame();
     void refreshAudioNotice();
     void refreshDisplayState();
     void refreshSessionButton();
     void showErrorAlert();
     void presentNewSession();
     void presentSummary();
+    void placeSheet(QDialog& sheet);
 
     AppModel& model_;
     WindowRegistry& windows_;
@@ -67,6 +79,8 @@ private:
     QPointer<SessionSummaryView> summarySheet_;
     bool hasAppeared_ = false;
     bool didFillScreen_ = false;
+    // The frame was not known when the window was fitted; it is fitted again once it is.
+    bool awaitsFrame_ = false;
 };
 
 } // namespace viruro

@@ -1,6 +1,10 @@
 #include "app/ViruroApp.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 
 #include "app/AboutDialog.h"
 #include "app/Appearance.h"
@@ -15,12 +19,33 @@
 
 namespace viruro {
 
+namespace {
+
+// The program's icon, drawn from its bundled scalable picture at the sizes windows ask for.
+QIcon applicationIcon()
+{
+    QSvgRenderer renderer(QStringLiteral(":/" VIRURO_APP_ID ".svg"));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
 ViruroApp::ViruroApp(QApplication& application, std::unique_ptr<AppModel> model)
     : application_(application),
       desktopPalette_(application.palette()),
       model_(std::move(model)),
       windows_(std::make_unique<WindowRegistry>())
 {
+    application.setWindowIcon(applicationIcon());
     applyAppearance();
     connect(&model_->settings(), &AppSettings::appearanceChanged, this, &ViruroApp::applyAppearance);
 
@@ -40,6 +65,11 @@ ViruroApp::~ViruroApp()
 }
 
 void ViruroApp::show()
+{
+    windows_->open(WindowIdentifier::main);
+}
+
+void ViruroApp::bringToFront()
 {
     windows_->open(WindowIdentifier::main);
 }

@@ -27,6 +27,8 @@ public:
 
     // Opens the main window.
     void show();
+    // Shows the main window in front of every other window.
+    void bringToFront();
 
     AppModel& model() const { return *model_; }
     WindowRegistry& windows() const { return *windows_; }

@@ -99,9 +99,12 @@ std::string escape(std::string_view field)
 std::string suggestedFileName(std::string_view sessionName, bool levels)
 {
     std::string name(sessionName);
-    for (char& c : name)
+    for (char& c : name) {
         if (c == '/' || c == '\0')
             c = '-';
+        else if (c == '"')
+            c = '\'';
+    }
     return name + " \u2013 " + (levels ? "Levels" : "Cues") + ".csv";
 }
 

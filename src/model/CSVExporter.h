@@ -28,7 +28,8 @@ std::string encode(const std::vector<std::vector<std::string>>& rows);
 std::string escape(std::string_view field);
 
 // "<session name> – Levels.csv" or "… – Cues.csv", with "/" and NUL in the name replaced
-// so the name stays one file name.
+// so the name stays one file name, and double quotes made single, which a save dialog
+// would otherwise read as the quoting of several names.
 std::string suggestedFileName(std::string_view sessionName, bool levels);
 
 } // namespace viruro::CSVExporter

@@ -1,9 +1,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <utility>
 
@@ -12,8 +17,13 @@
 #include "app/AboutDialog.h"
 #include "app/MainMenus.h"
 #include "app/MainWindow.h"
+#include "EnvironmentScope.h"
 #include "app/ViruroApp.h"
 #include "model/AppModel.h"
+#include "model/CSVExporter.h"
+#include "model/RecordingLibrary.h"
+#include "views/common/DisplayColors.h"
+#include "views/show/SessionToolbarButton.h"
 #include "views/meter/DimmingOverlay.h"
 #include "views/help/HelpView.h"
 #include "views/show/NewSessionSheet.h"
@@ -25,12 +35,14 @@ namespace {
 
 class ShellTest : public ::testing::Test {
 protected:
-    std::unique_ptr<AppModel> makeModel()
+    std::unique_ptr<AppModel> makeModel(AppModel::Mode mode = AppModel::Mode::inert)
     {
         AppModelEnvironment environment;
         environment.clock = &clock;
         environment.libraryFolder = library.path();
-        return std::make_unique<AppModel>(AppModel::Mode::inert, nullptr, std::move(environment));
+        // Outside inert mode the settings stay in memory too.
+        auto settings = mode == AppModel::Mode::inert ? nullptr : std::make_unique<AppSettings>(nullptr, nullptr);
+        return std::make_unique<AppModel>(mode, std::move(settings), std::move(environment));
     }
 
     QTemporaryDir library;
@@ -127,6 +139,104 @@ TEST_F(ShellTest, TheErrorAlertShowsTheMessageAndClearsItWhenClosed)
 
     model.setErrorMessage(QStringLiteral("The disk is full."));
     EXPECT_NE(app.mainWindow().errorAlert(), nullptr) << "the same text can be shown again";
+}
+
+TEST_F(ShellTest, ClosingTheMainWindowQuitsAfterSavingTheRunningSession)
+{
+    ViruroApp app(*qApp, makeModel(AppModel::Mode::demo));
+    AppModel& model = app.model();
+    app.show();
+    model.startSession(QStringLiteral("Friday"));
+    ASSERT_TRUE(model.isSessionActive());
+    const QPointer<QWidget> history = app.windows().open(WindowIdentifier::history);
+
+    QTimer::singleShot(0, &app.mainWindow(), [&app] { app.mainWindow().close(); });
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(30000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the program quits the normal way";
+
+    EXPECT_FALSE(model.isSessionActive());
+    EXPECT_TRUE(history.isNull() || !history->isVisible()) << "no window is left behind";
+    const std::vector<Recording> saved = RecordingLibrary::scan(library.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().session.name, "Friday");
+    EXPECT_TRUE(saved.front().session.end) << "the session was ended and saved";
+}
+
+// The mean lightness of what an icon paints, 0 (black) to 255 (white).
+int lightness(const QIcon& icon, const QSize& size)
+{
+    const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    long long sum = 0;
+    long long count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 128) {
+                sum += pixel.lightness();
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? static_cast<int>(sum / count) : -1;
+}
+
+TEST_F(ShellTest, IconsFollowAChangeOfAppearance)
+{
+    ViruroApp app(*qApp, makeModel());
+    app.show();
+    AppSettings& settings = app.model().settings();
+    const QAbstractButton& record = app.mainWindow().sessionButton();
+    for (AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light, AppearanceMode::dark}) {
+        settings.setAppearance(mode);
+        const int shade = lightness(record.icon(), record.iconSize());
+        if (mode == AppearanceMode::dark)
+            EXPECT_GT(shade, 160) << "light on the dark toolbar";
+        else
+            EXPECT_LT(shade, 100) << "dark on the light toolbar";
+    }
+    settings.setAppearance(AppearanceMode::system);
+}
+
+TEST_F(ShellTest, SheetsHangFromTheTopOfTheWindow)
+{
+    ViruroApp app(*qApp, makeModel());
+    app.show();
+    app.model().requestNewSession();
+    auto* sheet = app.mainWindow().findChild<NewSessionSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    const QWidget& content = *app.mainWindow().centralWidget();
+    EXPECT_EQ(sheet->frameGeometry().top(), content.mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_NEAR(sheet->frameGeometry().center().x(), content.mapToGlobal(content.rect().center()).x(), 3);
+    sheet->reject();
+}
+
+TEST_F(ShellTest, ExportProposesItsNameInTheDocumentsOrTheHomeFolder)
+{
+    QTemporaryDir home;
+    test::EnvironmentScope homeScope("HOME", home.path().toUtf8().constData());
+    ViruroApp app(*qApp, makeModel());
+    // A show whose name has double quotes, which the dialog would read as quoting.
+    const QString proposed = QString::fromStdString(CSVExporter::suggestedFileName("A-B, \"x\"", true));
+    for (const bool documentsExist : {false, true}) {
+        const QString folder = documentsExist ? QDir(home.path()).filePath(QStringLiteral("Documents")) : home.path();
+        if (documentsExist) {
+            ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+        }
+        QString shownFolder;
+        QTimer::singleShot(0, [&shownFolder] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            shownFolder = dialog->directory().absolutePath();
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const std::optional<QString> path = app.model().chooseSavePath(proposed);
+        EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
+        EXPECT_EQ(path, QDir(folder).filePath(proposed)) << "the name comes back as proposed";
+    }
 }
 
 } // namespace

@@ -106,4 +106,5 @@ TEST(CSVExporter, SuggestedFileNameIsOneFileName)
 {
     EXPECT_EQ(CSVExporter::suggestedFileName("Show – 14 Dec", true), "Show – 14 Dec – Levels.csv");
     EXPECT_EQ(CSVExporter::suggestedFileName(std::string("Act 1/2\0x", 9), false), "Act 1-2-x – Cues.csv");
+    EXPECT_EQ(CSVExporter::suggestedFileName("A-B, \"x\"", true), "A-B, 'x' – Levels.csv");
 }
