@@ -50,7 +50,6 @@ void AudioInput::start(const QString& deviceUID, int channel)
                 input->devicesChangedNotice();
         });
     }
-    qCInfo(audioLog) << "Requesting microphone access";
     if (requestPermission()) {
         restart();
     } else {

@@ -89,6 +89,7 @@ bool PulseContext::startConnecting()
     // A measuring application must not start a sound server of its own.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         disconnect();
+        reportNoServer();
         return false;
     }
     return true;
@@ -102,6 +103,7 @@ pa_context* PulseContext::awaitConnection()
             return context_;
         if (!PA_CONTEXT_IS_GOOD(state)) {
             disconnect();
+            reportNoServer();
             return nullptr;
         }
         if (!waitUntil(connectDeadline_)) {
@@ -120,6 +122,7 @@ void PulseContext::contextStateChanged(pa_context* context, void* self) noexcept
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY) {
         pulse->wasReady_ = true;
+        pulse->reportedNoServer_ = false;
         // Nobody waits for the answer: the server handles requests in order.
         if (pa_operation* subscription = pa_context_subscribe(context,
                 static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
@@ -135,6 +138,15 @@ void PulseContext::contextStateChanged(pa_context* context, void* self) noexcept
         pulse->announceChange();
     }
     pulse->signal();
+}
+
+void PulseContext::reportNoServer()
+{
+    // Asked again at every device change: one line until a server answers.
+    if (reportedNoServer_)
+        return;
+    reportedNoServer_ = true;
+    qCWarning(audioLog) << "No sound server answers; the level shows once one does";
 }
 
 void PulseContext::announceChange() noexcept

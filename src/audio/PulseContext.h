@@ -81,6 +81,7 @@ private:
     pa_context* awaitConnection();
     void announceChange() noexcept;
     void disconnect();
+    void reportNoServer();
 
     const std::chrono::milliseconds answerTimeout_;
     pa_threaded_mainloop* mainloop_ = nullptr;
@@ -89,6 +90,7 @@ private:
     Deadline connectDeadline_ = 0;
     bool wasReady_ = false;
     bool announceWhenReady_ = false; // a waiter gave up on the pending connection
+    bool reportedNoServer_ = false;
 };
 
 } // namespace viruro

@@ -40,12 +40,12 @@ std::string_view summary(CrewRole role)
 {
     switch (role) {
     case CrewRole::standalone:
-        return "This Mac measures on its own and doesn't join a crew.";
+        return "This computer measures on its own and doesn't join a crew.";
     case CrewRole::primary:
-        return "This Mac measures with its own microphone and QLab, and shares the level, spectrum, cues, Dante "
+        return "This computer measures with its own microphone and QLab, and shares the level, spectrum, cues, Dante "
                "and radio-mic alerts with every secondary on the network. Only the primary records sessions.";
     case CrewRole::secondary:
-        return "This Mac shows the primary's level, spectrum, cues, Dante and radio-mic alerts, and doesn't use "
+        return "This computer shows the primary's level, spectrum, cues, Dante and radio-mic alerts, and doesn't use "
                "its own microphone or QLab.";
     }
     return {};

@@ -67,9 +67,13 @@ void KeychainSecretStore::enqueue(QKeychain::Job* job, std::function<void(QKeych
     job->setAutoDelete(true);
     connect(job, &QKeychain::Job::finished, this, [this, finished = std::move(finished)](QKeychain::Job* done) {
         SecretStatus status = statusForError(done->error());
-        if (status == SecretStatus::unavailable || status == SecretStatus::failed)
+        if (status == SecretStatus::failed) {
             qCWarning(viruroSettingsLog) << "Keychain item" << done->key() << "in" << service_
                                          << "failed:" << done->errorString();
+        } else if (status == SecretStatus::unavailable && !reportedUnavailable_) {
+            reportedUnavailable_ = true;
+            qCWarning(viruroSettingsLog) << "No keychain answers; secrets are kept for this run only";
+        }
         running_ = false;
         finished(*done);
         startNext();

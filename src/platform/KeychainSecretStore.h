@@ -39,6 +39,8 @@ private:
     QString service_;
     std::deque<QKeychain::Job*> queue_;
     bool running_ = false;
+    // No Secret Service is said once, not at every item.
+    bool reportedUnavailable_ = false;
 };
 
 } // namespace viruro

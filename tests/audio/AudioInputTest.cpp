@@ -147,8 +147,7 @@ TEST_F(AudioInputTest, StartCapturesTheResolvedDeviceAndDeliversIntervalsInOrder
     EXPECT_EQ(input->sampleRate(), 48000);
     ASSERT_EQ(engineCount(), 1u);
     EXPECT_EQ(backend->lastEngine()->bufferFrames, 4800);
-    EXPECT_EQ(log.messages,
-        QStringList({"Requesting microphone access", "Starting USB Interface: 2 ch @ 48000.000000 Hz, interleaved: true"}));
+    EXPECT_EQ(log.messages, QStringList({"Starting USB Interface: 2 ch @ 48000.000000 Hz, interleaved: true"}));
 
     // Buffers smaller than an interval add up; the interval closes at the end of the buffer
     // that completes it.
