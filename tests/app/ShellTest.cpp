@@ -233,7 +233,7 @@ TEST_F(ShellTest, ExportProposesItsNameInTheDocumentsOrTheHomeFolder)
             shownFolder = dialog->directory().absolutePath();
             static_cast<QDialog*>(dialog)->accept();
         });
-        const std::optional<QString> path = app.model().chooseSavePath(proposed);
+        const std::optional<QString> path = app.model().sessionController().chooseSavePath(proposed);
         EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
         EXPECT_EQ(path, QDir(folder).filePath(proposed)) << "the name comes back as proposed";
     }
