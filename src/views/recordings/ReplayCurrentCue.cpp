@@ -1,6 +1,10 @@
 #include "views/recordings/ReplayCurrentCue.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QBoxLayout>
+#include <QFontMetricsF>
 
 #include "model/SessionPlayer.h"
 #include "views/common/FittedText.h"
@@ -30,10 +34,16 @@ ReplayCurrentCue::ReplayCurrentCue(SessionPlayer& player, QWidget* parent) : QWi
     name_->setMinimumScaleFactor(1);
     more_ = new RoleLabel(QString(), Typography::font(TextStyle::callout), ColorRole::secondary, this);
 
+    // The number and the first line of the name share a baseline.
     auto* cue = new QHBoxLayout;
     cue->setSpacing(10);
-    cue->addWidget(number_, 0, Qt::AlignBottom);
-    cue->addWidget(name_, 1, Qt::AlignBottom);
+    cue->addWidget(number_, 0, Qt::AlignTop);
+    auto* nameColumn = new QVBoxLayout;
+    nameColumn->setSpacing(0);
+    nameColumn->addSpacing(static_cast<int>(
+        std::lround(std::max(0.0, QFontMetricsF(numberFont).ascent() - QFontMetricsF(name_->font()).ascent()))));
+    nameColumn->addWidget(name_);
+    cue->addLayout(nameColumn, 1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
