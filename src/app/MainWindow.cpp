@@ -129,11 +129,6 @@ bool MainWindow::event(QEvent* event)
     return handled;
 }
 
-QRect MainWindow::fittedGeometry(const QRect& available, const QMargins& frame)
-{
-    return available.marginsRemoved(frame);
-}
-
 QString MainWindow::exportFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -165,7 +160,7 @@ void MainWindow::fitFrame()
     // The size leaves room for the frame; the position is the frame's corner, which keeps
     // the title bar on the screen even before the window manager has said how big the
     // frame is. Until it has, the window is fitted again once it does.
-    resize(fittedGeometry(available, margins).size());
+    resize(available.marginsRemoved(margins).size());
     move(available.topLeft());
     awaitsFrame_ = margins.isNull();
 }

@@ -43,9 +43,6 @@ public:
     QMessageBox* errorAlert() const { return errorAlert_; }
     bool hasFittedScreen() const { return didFillScreen_; }
 
-    // The geometry of the window's content that puts its frame, `frame` wider than the
-    // content on each side, exactly over the available area of a screen.
-    static QRect fittedGeometry(const QRect& available, const QMargins& frame);
     // Where the export's save dialog opens: the documents folder, or the home folder where
     // there is none.
     static QString exportFolder();

@@ -22,7 +22,8 @@ QString SingleInstance::socketPath(const QString& settingsFolder, const QString&
     hash.addData(QDir::cleanPath(QFileInfo(settingsFolder).absoluteFilePath()).toUtf8());
     hash.addData(QByteArrayLiteral("\n"));
     hash.addData(QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath()).toUtf8());
-    const QString name = QStringLiteral("viruro-live-%1.socket").arg(QString::fromLatin1(hash.result().toHex().left(20)));
+    const QString name
+        = QStringLiteral("viruro-live-%1.socket").arg(QString::fromLatin1(hash.result().toHex().left(20)));
     // The runtime folder is private to the user; QStandardPaths would warn on the terminal
     // where it is missing, so the variable is read directly.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");

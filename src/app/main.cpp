@@ -89,7 +89,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("%1 %2\n").arg(QApplication::applicationDisplayName(), QApplication::applicationVersion()));
+        print(stdout, QStringLiteral("%1 %2\n")
+                          .arg(QApplication::applicationDisplayName(), QApplication::applicationVersion()));
         return 0;
     }
     if (!hasPlatform(arguments)) {
@@ -124,7 +125,8 @@ int main(int argc, char* argv[])
 
     viruro::ViruroApp app(application, std::make_unique<viruro::AppModel>(mode));
     if (instance)
-        QObject::connect(&*instance, &viruro::SingleInstance::activationRequested, &app, &viruro::ViruroApp::bringToFront);
+        QObject::connect(
+            &*instance, &viruro::SingleInstance::activationRequested, &app, &viruro::ViruroApp::bringToFront);
     traceReadout(app);
     app.show();
     return application.exec();

@@ -56,7 +56,8 @@ TEST(FileManager, TheBusFileManagerShowsTheItemSelectedInItsFolder)
     VIRURO_REQUIRE_SERVICE(bus.isConnected(), "no session bus");
     const QString service = QStringLiteral("org.viruro.test.FileManager%1").arg(QCoreApplication::applicationPid());
     FakeFileManager fake;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fake, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerObject(
+        QStringLiteral("/org/freedesktop/FileManager1"), &fake, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(service));
 
     QTemporaryDir folder;

@@ -1,11 +1,8 @@
 #include "views/common/FileManager.h"
 
-#include <memory>
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>

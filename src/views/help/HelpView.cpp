@@ -95,8 +95,8 @@ const std::array<HelpView::Section, 12>& HelpView::sections()
             "Settings \u203A Display. The status next to the meter setting always describes the level in words."},
         {"QLab",
             "Viruro Live uses QLab 5's OSC interface on port 53000. It listens for cue events rather than polling, "
-            "so it adds no noticeable load to your show machine. To monitor QLab on another computer, enter its address "
-            "in Settings \u203A QLab."},
+            "so it adds no noticeable load to your show machine. To monitor QLab on another computer, enter its "
+            "address in Settings \u203A QLab."},
         {"Timecode",
             "When a QLab Timecode cue is running, Viruro Live shows the timecode it's generating, with its frame "
             "rate and whether it's LTC or MTC. QLab doesn't broadcast its timecode position, so Viruro Live works "

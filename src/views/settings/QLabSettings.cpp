@@ -104,8 +104,8 @@ QLabSettings::QLabSettings(AppSettings& settings, QLabClient& qlab, QWidget* par
     danteFlash_ = toggle("danteFlash", QStringLiteral("Flash the screen red when a device drops out"), this);
     dante->addRow(danteFlash_);
     connect(danteFlash_, &QCheckBox::clicked, &settings_, &AppSettings::setDanteDropoutFlash);
-    dante->setFooter(QStringLiteral("Lists the Dante devices on this computer's network and warns you if one drops out. "
-                                    "Viruro Live only listens; it never changes Dante routing."));
+    dante->setFooter(QStringLiteral("Lists the Dante devices on this computer's network and warns you if one drops "
+                                    "out. Viruro Live only listens; it never changes Dante routing."));
 
     advanced_ = addSection(QStringLiteral("Advanced"));
     advanced_->setCollapsible();

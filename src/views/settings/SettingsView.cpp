@@ -1,10 +1,10 @@
 #include "views/settings/SettingsView.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QStyle>
 #include <QToolButton>
-#include <QBoxLayout>
 
 #include "model/AppModel.h"
 #include "views/settings/AudioSettings.h"
@@ -96,7 +96,8 @@ QAbstractButton& SettingsView::tabButton(int index) const
 SettingsView::SettingsView(AppModel& model, QWidget* parent) : SettingsView(parts(model), parent)
 {
     connect(&model, &AppModel::canExportChanged, data_, &DataSettings::exportChanged);
-    connect(data_, &DataSettings::errorOccurred, &model, [&model](const QString& message) { model.setErrorMessage(message); });
+    connect(data_, &DataSettings::errorOccurred, &model,
+        [&model](const QString& message) { model.setErrorMessage(message); });
 }
 
 SettingsView::Parts SettingsView::parts(AppModel& model)
