@@ -200,6 +200,7 @@ void CrewConnection::send(const CrewMessage& message)
     }
     if (!started_) {
         unsent_ += frame;
+        holdsTooMuch(static_cast<qint64>(unsent_.size()));
         return;
     }
     write(frame);
@@ -209,8 +210,22 @@ void CrewConnection::write(const std::string& bytes)
 {
     // A write can report its failure at once, and the owner may drop this object in onClose.
     std::weak_ptr<int> alive = lifetime_;
-    if (socket_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0 && !alive.expired())
-        close();
+    if (socket_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) {
+        if (!alive.expired())
+            close();
+        return;
+    }
+    if (!alive.expired() && !closed_)
+        holdsTooMuch(socket_->bytesToWrite());
+}
+
+bool CrewConnection::holdsTooMuch(qint64 unsent)
+{
+    if (unsent <= maximumUnsentBytes)
+        return false;
+    qCWarning(crewLog).noquote() << "Closed a crew connection whose peer left" << unsent << "bytes unread";
+    close();
+    return true;
 }
 
 void CrewConnection::close()

@@ -49,11 +49,16 @@ public:
 
     bool isClosed() const { return closed_; }
 
+    // A connection that holds more unsent bytes than this (two of the longest messages) is
+    // closed with a log line: its peer has stopped reading, and nothing may grow for ever.
+    static constexpr qint64 maximumUnsentBytes = 8 * 1024 * 1024;
+
     // Opens the connection, or for an accepted one reports it ready from the event loop.
     void start();
     // Frames and sends one message, in order with the others, also before the connection is
     // started or ready; nothing on a closed connection. A message that cannot be written is
-    // dropped, one too long for any reader with a log line.
+    // dropped, one too long for any reader with a log line. Closes the connection when the
+    // peer leaves more than maximumUnsentBytes unread.
     void send(const CrewMessage& message);
     void close();
 
@@ -70,6 +75,7 @@ private:
     void failed();
     void disconnectSocket();
     void write(const std::string& bytes);
+    bool holdsTooMuch(qint64 unsent);
 
     std::unique_ptr<QTcpSocket> socket_;
     QString host_;

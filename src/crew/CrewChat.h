@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "common/Uuid.h"
+#include "crew/ChatMessage.h"
+
+namespace viruro {
+
+using ChatMessages = std::vector<ChatMessage>;
+
+// This station's copy of the crew chat: the messages in date order, the unread and
+// urgent-flash counters and the urgent messages still waiting for this station's
+// acknowledgement. It lives in memory for the run and survives role changes. The crew link
+// feeds it and sends what it must; views read it. Main thread only.
+class CrewChat final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(viruro::ChatMessages messages READ messages NOTIFY messagesChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
+    Q_PROPERTY(int urgentFlashCount READ urgentFlashCount NOTIFY urgentFlashCountChanged)
+    Q_PROPERTY(bool isChatVisible READ isChatVisible WRITE setChatVisible NOTIFY isChatVisibleChanged)
+
+public:
+    static constexpr std::size_t capacity = 500;
+
+    explicit CrewChat(QObject* parent = nullptr);
+
+    // Oldest first; at most `capacity`, no two with one identity.
+    const ChatMessages& messages() const { return messages_; }
+    // Messages from other stations that arrived while the chat was hidden.
+    int unreadCount() const { return unreadCount_; }
+    // Urgent messages from other stations since launch; it only rises.
+    int urgentFlashCount() const { return urgentFlashCount_; }
+    bool isChatVisible() const { return isChatVisible_; }
+    // The chat panel says whether it is on screen; showing it clears the unread count.
+    void setChatVisible(bool visible);
+    // Urgent messages of other stations that this station has not acknowledged, in chat order.
+    ChatMessages pendingUrgent() const;
+
+    // Whose messages are this station's own (they count neither as unread nor as a flash).
+    const std::string& stationName() const { return stationName_; }
+    void setStationName(std::string name) { stationName_ = std::move(name); }
+
+    // Stores a message after the last one dated no later, unless its identity is known.
+    // When `counting` and another station wrote it, it may count as unread and as a flash.
+    // True when it was stored.
+    bool receive(const ChatMessage& message, bool counting);
+    // Adds `station` to the message's acknowledgements, once; nothing for an unknown identity.
+    void applyAcknowledgement(const Uuid& messageID, const std::string& station);
+    // Empties this station's copy and the unread count; the flash count stays.
+    void clear();
+
+    // The newest messages, at most `count`, oldest first, whose JSON together stays within
+    // `byteBudget`: what a new station receives as history.
+    ChatMessages newest(std::size_t count, std::size_t byteBudget) const;
+
+signals:
+    void messagesChanged();
+    void unreadCountChanged();
+    void urgentFlashCountChanged();
+    void isChatVisibleChanged();
+
+private:
+    void setUnreadCount(int count);
+
+    ChatMessages messages_;
+    int unreadCount_ = 0;
+    int urgentFlashCount_ = 0;
+    bool isChatVisible_ = false;
+    std::string stationName_;
+};
+
+} // namespace viruro
