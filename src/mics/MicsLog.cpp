@@ -1,0 +1,3 @@
+#include "mics/MicsLog.h"
+
+Q_LOGGING_CATEGORY(micsLog, "Viruro.Mics")
