@@ -7,6 +7,7 @@
 #include "model/SessionArchive.h"
 #include "model/SettingsApplication.h"
 #include "platform/KeychainSecretStore.h"
+#include "platform/SecretStore.h"
 #include "platform/SettingsFile.h"
 
 namespace viruro {
@@ -68,6 +69,18 @@ AppModel::AppModel(Mode mode, std::unique_ptr<AppSettings> settings, AppModelEnv
     } else {
         settings_ = std::make_unique<AppSettings>(userSettingsFile(), std::make_shared<KeychainSecretStore>());
     }
+
+    // Receivers live in the user's settings file beside the other settings, and their
+    // passwords in the keychain under a service of their own; an inert model keeps nothing.
+    std::shared_ptr<SettingsFile> micDefaults = environment.micDefaults;
+    std::shared_ptr<SecretStore> micSecrets = environment.micSecrets;
+    if (mode_ != Mode::inert) {
+        if (!micDefaults)
+            micDefaults = userSettingsFile();
+        if (!micSecrets)
+            micSecrets = std::make_shared<KeychainSecretStore>(QString::fromLatin1(MicMonitor::kSecretService));
+    }
+    mics_ = std::make_unique<MicMonitor>(std::move(micDefaults), std::move(micSecrets), environment.micOptions, clock_);
 
     std::shared_ptr<SettingsFile> preferences = environment.preferences;
     if (!preferences && mode_ == Mode::live)
@@ -150,8 +163,9 @@ void AppModel::start()
         return;
     case Mode::live:
         settingsApplication_->keepLiveSourcesApplied();
-        // The Dante and microphone groups and the crew settings are applied here once their
-        // monitors and the crew link exist.
+        settingsApplication_->keepMicrophonesApplied(*mics_);
+        // The Dante group and the crew settings are applied here once the Dante monitor and
+        // the crew link exist.
         restartAudio();
         break;
     case Mode::demo:
@@ -160,8 +174,28 @@ void AppModel::start()
         settingsApplication_->setSimulator(simulator_.get());
         simulator_->configure(settings_->weighting(), settings_->response(), settings_->calibrationOffset());
         simulator_->start();
+        startMicrophones();
         break;
     }
+}
+
+void AppModel::startMicrophones()
+{
+    switch (mode_) {
+    case Mode::inert:
+        return;
+    case Mode::live:
+        settingsApplication_->applyMicrophoneSettings();
+        return;
+    case Mode::demo:
+        mics_->simulate({sampleMicIssue(clock_.now())});
+        return;
+    }
+}
+
+MicIssue AppModel::sampleMicIssue(Date now)
+{
+    return MicIssue{"demo#3", "VARNOCK", MicIssue::Kind::dropout, now};
 }
 
 void AppModel::restartAudio()

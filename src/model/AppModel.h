@@ -17,6 +17,8 @@
 #include "common/Date.h"
 #include "measurement/CalibrationResult.h"
 #include "measurement/MeasurementInterval.h"
+#include "mics/MicIssue.h"
+#include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
 #include "model/AppUpdater.h"
 #include "model/CalibrationController.h"
@@ -33,6 +35,7 @@
 namespace viruro {
 
 class RecordingLibrary;
+class SecretStore;
 class SettingsApplication;
 class SettingsFile;
 
@@ -54,6 +57,12 @@ struct AppModelEnvironment {
     std::chrono::milliseconds demoTickInterval{100};
     // The step of a calibration measurement.
     std::chrono::milliseconds calibrationStep{100};
+    // Keeps the microphone receivers and their certificate pins; none: the user's settings
+    // file (in inert mode: nothing is kept).
+    std::shared_ptr<SettingsFile> micDefaults;
+    // The EW-DX receivers' passwords; none: the keychain (in inert mode: none at all).
+    std::shared_ptr<SecretStore> micSecrets;
+    MicMonitorOptions micOptions;
 };
 
 // The root of the program: one per process, living until it ends. It owns every component
@@ -63,8 +72,8 @@ struct AppModelEnvironment {
 // them under their usual names). It keeps the window-level state and derives the display
 // state. Views read its state and its components directly. Main thread only.
 //
-// The crew link, the Dante monitor and the microphone monitor are not part of it yet: until
-// they are, every station is standalone, so the display properties read this station's own
+// The crew link and the Dante monitor are not part of it yet: until they are, every station is
+// standalone, so the display properties read this station's own
 // settings and every local interval is measured.
 class AppModel final : public QObject, private DemoSimulator::Target {
     Q_OBJECT
@@ -108,6 +117,7 @@ public:
     MeterModel& meter() const { return *meter_; }
     QLabClient& qlab() const { return *qlab_; }
     SessionStore& sessions() const { return *sessions_; }
+    MicMonitor& mics() const { return *mics_; }
     AppUpdater& updater() const { return *updater_; }
     RecordingLibrary& library() const { return *library_; }
     const Clock& clock() const { return clock_; }
@@ -151,6 +161,13 @@ public:
     // Live mode only, and not on a crew secondary: starts the audio input on the stored
     // device and channel on the next main-loop turn.
     void restartAudio();
+
+    // The microphone source of the run mode: in live mode monitoring as the settings say
+    // (not on a crew secondary), in demo mode the sample dropout. Start-up calls it, and so
+    // does leaving the crew-secondary role, after the mirrored issues are emptied.
+    void startMicrophones();
+    // The demo's microphone dropout, beginning at `now`.
+    static MicIssue sampleMicIssue(Date now);
 
     // Session actions; see SessionController.
     void requestNewSession();
@@ -209,6 +226,7 @@ private:
     std::unique_ptr<SessionStore> sessions_;
     std::unique_ptr<RecordingLibrary> library_;
     std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<MicMonitor> mics_;
     std::unique_ptr<AppUpdater> updater_;
     std::unique_ptr<SettingsApplication> settingsApplication_;
     std::unique_ptr<SessionController> sessionController_;

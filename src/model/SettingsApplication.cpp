@@ -5,6 +5,7 @@
 
 #include "audio/AudioInput.h"
 #include "measurement/MeasurementPipeline.h"
+#include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
 #include "model/DemoSimulator.h"
 #include "model/MeterModel.h"
@@ -67,6 +68,24 @@ void SettingsApplication::keepLiveSourcesApplied()
         .watch(s, &AppSettings::qlabPortChanged)
         .watch(s, &AppSettings::qlabPasscodeChanged)
         .watch(s, &AppSettings::qlabWorkspaceChanged);
+}
+
+void SettingsApplication::keepMicrophonesApplied(MicMonitor& mics)
+{
+    mics_ = &mics;
+    applyMicrophoneSettings();
+    AppSettings* s = &settings_;
+    observe([this] { applyMicrophoneSettings(); })
+        .watch(s, &AppSettings::micLowBatteryWarningsChanged)
+        .watch(s, &AppSettings::micMonitoringEnabledChanged);
+}
+
+void SettingsApplication::applyMicrophoneSettings()
+{
+    if (!mics_ || onSecondary())
+        return;
+    mics_->setWarnsAboutLowBattery(settings_.micLowBatteryWarnings());
+    mics_->setEnabled(settings_.micMonitoringEnabled());
 }
 
 void SettingsApplication::applyMeasurementSettings()

@@ -14,6 +14,7 @@ class AppSettings;
 class AudioInput;
 class DemoSimulator;
 class MeterModel;
+class MicMonitor;
 class QLabClient;
 class SessionStore;
 class SettingsGroupApplier;
@@ -44,6 +45,12 @@ public:
     // Starts the audio input on the stored device and channel on the next main-loop turn,
     // except on a crew secondary.
     void restartAudio();
+    // Live mode: the microphone group now and after every change, except on a crew
+    // secondary. `mics` outlives this object.
+    void keepMicrophonesApplied(MicMonitor& mics);
+    // The low-battery warnings, then monitoring on or off, as the settings say; nothing on
+    // a crew secondary or before keepMicrophonesApplied.
+    void applyMicrophoneSettings();
 
 private:
     bool onSecondary() const { return isSecondary && isSecondary(); }
@@ -59,6 +66,7 @@ private:
     SessionStore& sessions_;
     QLabClient& qlab_;
     DemoSimulator* simulator_ = nullptr;
+    MicMonitor* mics_ = nullptr;
 
     // What the pipeline measures with since the last application; none before the first.
     std::optional<FrequencyWeighting> appliedWeighting_;
