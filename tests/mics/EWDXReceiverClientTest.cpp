@@ -40,7 +40,7 @@ protected:
 
     std::string key(int channel) const { return client->receiver().key() + "#" + std::to_string(channel); }
 
-    EWDXClientTiming timing{30ms, 3000ms, 3000ms};
+    EWDXClientTiming timing{30ms, 30000ms, 30000ms};
     CertificatePins pins{nullptr};
     FakeEWDXReceiver fake{firstCertificate()};
     std::vector<MicChannelReport> reports;

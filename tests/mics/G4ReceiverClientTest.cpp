@@ -45,6 +45,17 @@ protected:
     }
 
 
+    // Runs the event loop until no report has come for 100 ms: what the fake had in flight
+    // has landed.
+    void settle()
+    {
+        std::size_t seen = ~std::size_t{0};
+        while (seen != reports.size()) {
+            seen = reports.size();
+            runEventLoop(100ms);
+        }
+    }
+
     int renewalTicks = 1000;
     quint16 localPort = freePort();
     ManualClock clock;
@@ -71,6 +82,7 @@ TEST_F(G4ReceiverClientTest, ReportsTheChannelAfterEveryUnderstoodDatagram)
     EXPECT_EQ(reports.front().name, "Rack A"); // no name yet: the label
 
     fake.silent = true; // nothing but what the test sends
+    settle();
     fake.send("Name  Lead  Vox\r");
     ASSERT_TRUE(waitFor([&] { return reports.back().name == "Lead Vox"; }));
     fake.send("RF -60 0 1\rMsg RF_Mute Low_Battery\r");
@@ -93,6 +105,7 @@ TEST_F(G4ReceiverClientTest, SilenceBeyondTheLimitIsReportedOnceAndResubscribes)
     client->start();
     ASSERT_TRUE(waitFor([&] { return client->isReachable(); }));
     fake.silent = true;
+    settle();
     clock.advance(Seconds(5.0));
     runEventLoop(50ms);
     EXPECT_TRUE(client->isReachable()); // exactly 5 s is not more than 5 s
@@ -143,7 +156,7 @@ TEST_F(G4ReceiverClientTest, DatagramsFromAnyOtherSenderAreIgnored)
     client->start();
     ASSERT_TRUE(waitFor([&] { return client->isReachable(); }));
     fake.silent = true;
-    runEventLoop(30ms);
+    settle();
     std::size_t seen = reports.size();
     QUdpSocket stranger;
     stranger.bind(QHostAddress::LocalHost, 0);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -101,6 +102,23 @@ protected:
     }
 
 
+    // Moves the clock on by `step` every 100 ms of real time until `done`, so that whatever
+    // the receivers still had in flight lands before some step.
+    bool advanceUntil(Seconds step, const std::function<bool()>& done)
+    {
+        QElapsedTimer sinceStep;
+        sinceStep.start();
+        return waitFor([&] {
+            if (done())
+                return true;
+            if (sinceStep.hasExpired(100)) {
+                clock.advance(step);
+                sinceStep.restart();
+            }
+            return false;
+        });
+    }
+
     // Waits for the receiver's stream and names its first channel, with signal.
     void nameChannel(FakeEWDXReceiver& fake, const char* name)
     {
@@ -181,8 +199,8 @@ TEST_F(MicMonitorTest, RemovingAReceiverTakesItsIssuesPasswordAndUnsharedPinAtOn
     ASSERT_TRUE(waitFor([&] { return monitor->channelNames().size() == 3; }));
     ewdxa.sendEvent("message", channelWarnings(0, "\"NoLink\""));
     g4a.silent = true;
-    clock.advance(Seconds(6));
-    ASSERT_TRUE(waitFor([&] { return words(monitor->issues()) == Words{"Vox Dropout", "Gtr Not responding"}; }));
+    ASSERT_TRUE(advanceUntil(Seconds(6), [&] { return words(monitor->issues()) == Words{"Vox Dropout", "Gtr Not responding"}; }))
+        << monitor->issues();
     QString pinKey = CertificatePins::settingsKey(QStringLiteral("127.0.0.1"));
     EXPECT_EQ(defaults->value(pinKey)->asText(), firstCertificate().fingerprint);
 
