@@ -1,14 +1,12 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace viruro {
+#include "network/TxtRecord.h"
 
-// A DNS-SD TXT record as key/value text.
-using TxtRecord = std::map<std::string, std::string, std::less<>>;
+namespace viruro {
 
 // What a Dante device's TXT record says about it.
 namespace DanteAdvertisement {

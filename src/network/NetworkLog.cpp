@@ -1,0 +1,7 @@
+#include "network/NetworkLog.h"
+
+namespace viruro {
+
+Q_LOGGING_CATEGORY(networkLog, "Viruro.Network")
+
+} // namespace viruro

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "dante/DanteMonitor.h"
+#include "fakes/FakeDnsSd.h"
+#include "EventLoopWait.h"
+#include "LogCapture.h"
+
+namespace viruro {
+namespace {
+
+using namespace std::chrono_literals;
+using Change = DnsSdBrowser::Change;
+using Kind = DanteEvent::Kind;
+
+class DanteMonitorTest : public ::testing::Test {
+protected:
+    const DanteDevice& device(const std::string& name) const { return monitor.roster().devices().at(name); }
+    test::FakeDnsSd::Resolver* resolver(const std::string& name) const
+    {
+        auto found = dnsSd.resolvers(name);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    std::vector<Kind> kinds() const
+    {
+        std::vector<Kind> out;
+        for (const auto& event : monitor.events())
+            out.push_back(event.kind);
+        return out;
+    }
+
+    test::FakeDnsSd dnsSd;
+    ManualClock clock;
+    DanteMonitor monitor{dnsSd, clock, {.retryDelay = 30ms}};
+    QSignalSpy rosterChanges{&monitor, &DanteMonitor::rosterChanged};
+    QSignalSpy runningChanges{&monitor, &DanteMonitor::isRunningChanged};
+};
+
+TEST_F(DanteMonitorTest, StartsOneBrowserAndTellsOnlyRealChangesOfRunning)
+{
+    monitor.stop();
+    EXPECT_EQ(runningChanges.count(), 0) << "stopping while stopped is no change";
+
+    monitor.start();
+    monitor.setEnabled(true);
+    EXPECT_EQ(dnsSd.browsersMade(), 1);
+    ASSERT_NE(dnsSd.browser(), nullptr);
+    EXPECT_EQ(dnsSd.browser()->type, "_netaudio-arc._udp");
+    EXPECT_EQ(dnsSd.browser()->domain, "local");
+    EXPECT_TRUE(monitor.isRunning());
+
+    monitor.setEnabled(false);
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+    EXPECT_EQ(dnsSd.browser(), nullptr);
+    ASSERT_EQ(runningChanges.count(), 2);
+    EXPECT_TRUE(runningChanges[0][0].toBool());
+    EXPECT_FALSE(runningChanges[1][0].toBool());
+}
+
+TEST_F(DanteMonitorTest, AnAdvertisedDeviceIsListedAndResolvedThroughOneResolver)
+{
+    monitor.start();
+    dnsSd.browser()->add("Amp-Rack-L");
+    dnsSd.browser()->add("Amp-Rack-L"); // advertised again while resolving
+    EXPECT_EQ(dnsSd.resolversMade(), 1);
+    ASSERT_EQ(monitor.devices().size(), 1u);
+    EXPECT_TRUE(device("Amp-Rack-L").isOnline);
+    EXPECT_FALSE(device("Amp-Rack-L").address);
+
+    clock.advance(Seconds(2));
+    resolver("Amp-Rack-L")->resolve("192.168.1.24", {{"model", "D80"}, {"mf", "d&b audiotechnik"}, {"router_vers", "4.2.1"}});
+    const DanteDevice& amp = device("Amp-Rack-L");
+    EXPECT_EQ(amp.address, "192.168.1.24");
+    EXPECT_EQ(amp.model, "D80");
+    EXPECT_EQ(amp.manufacturer, "d&b audiotechnik");
+    EXPECT_EQ(amp.firmware, "4.2.1");
+    EXPECT_EQ(amp.lastChange, amp.firstSeen);
+    EXPECT_TRUE(monitor.events().empty());
+    EXPECT_EQ(rosterChanges.count(), 3);
+}
+
+TEST_F(DanteMonitorTest, ANewResolutionReplacesTheAddressAndTheDetailsItCarries)
+{
+    monitor.start();
+    dnsSd.browser()->add("Desk");
+    resolver("Desk")->resolve("192.168.1.20", {{"model", "SQ-7"}});
+    resolver("Desk")->resolve("10.0.0.20", {{"model", ""}, {"router_vers", "4.2.2"}});
+    EXPECT_EQ(device("Desk").address, "10.0.0.20");
+    EXPECT_EQ(device("Desk").model, "SQ-7");
+    EXPECT_EQ(device("Desk").firmware, "4.2.2");
+    EXPECT_EQ(dnsSd.resolversMade(), 1);
+    EXPECT_TRUE(monitor.events().empty()) << "a change is neither a dropout nor a return";
+}
+
+TEST_F(DanteMonitorTest, TheAddressTextDropsAnIPv6ZoneAndFallsBackToTheHostName)
+{
+    struct Case {
+        std::optional<std::string> address;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fe80::1%en0", "fe80::1"},
+        {"fe80::1", "fe80::1"},
+        {"192.168.1.21", "192.168.1.21"},
+        {std::nullopt, "stage-box.local"},
+        {"", "stage-box.local"},
+    };
+    monitor.start();
+    dnsSd.browser()->add("Stage-Box");
+    for (const auto& c : cases) {
+        resolver("Stage-Box")->resolve({"stage-box.local", c.address, 4440, {}});
+        EXPECT_EQ(device("Stage-Box").address, c.expected) << c.address.value_or("(none)");
+    }
+}
+
+TEST_F(DanteMonitorTest, AWithdrawnDeviceDropsOutAndItsResolverCloses)
+{
+    monitor.start();
+    dnsSd.browser()->add("Amp");
+    clock.advance(Seconds(5));
+    dnsSd.browser()->remove("Amp");
+    EXPECT_FALSE(device("Amp").isOnline);
+    EXPECT_EQ(device("Amp").lastChange, clock.now());
+    EXPECT_EQ(kinds(), (std::vector{Kind::droppedOut}));
+    EXPECT_TRUE(dnsSd.resolvers("Amp").empty());
+    EXPECT_FALSE(device("Amp").address) << "a closed resolution leaves no address";
+
+    dnsSd.browser()->add("Amp");
+    EXPECT_EQ(kinds(), (std::vector{Kind::returned, Kind::droppedOut}));
+    EXPECT_EQ(dnsSd.resolvers("Amp").size(), 1u);
+}
+
+TEST_F(DanteMonitorTest, OneBatchUsesOneTimeAndItsOrder)
+{
+    monitor.start();
+    dnsSd.browser()->add("Amp");
+    clock.advance(Seconds(1));
+    dnsSd.browser()->changes({{Change::Kind::removed, "Amp"}, {Change::Kind::added, "Amp"}});
+    ASSERT_EQ(kinds(), (std::vector{Kind::returned, Kind::droppedOut}));
+    EXPECT_EQ(monitor.events()[0].date, clock.now());
+    EXPECT_EQ(monitor.events()[1].date, clock.now());
+    EXPECT_TRUE(device("Amp").isOnline);
+}
+
+TEST_F(DanteMonitorTest, AFailedResolutionKeepsTheAddressAndTheNextAdvertisementTriesAgain)
+{
+    monitor.start();
+    dnsSd.browser()->add("Amp");
+    resolver("Amp")->resolve("192.168.1.24");
+    resolver("Amp")->fail();
+    EXPECT_TRUE(dnsSd.resolvers("Amp").empty());
+    EXPECT_EQ(device("Amp").address, "192.168.1.24");
+
+    dnsSd.browser()->add("Amp");
+    EXPECT_EQ(dnsSd.resolvers("Amp").size(), 1u);
+}
+
+TEST_F(DanteMonitorTest, RestartingMarksReturnsButKeepsDevicesThatVanishedMeanwhile)
+{
+    monitor.start();
+    for (const char* name : {"A", "B", "C"})
+        dnsSd.browser()->add(name);
+    dnsSd.browser()->remove("B");
+    monitor.stop();
+    EXPECT_TRUE(dnsSd.resolvers().empty());
+    EXPECT_EQ(monitor.devices().size(), 3u) << "the roster outlives browsing";
+
+    monitor.start();
+    dnsSd.browser()->add("A");
+    dnsSd.browser()->add("B");
+    EXPECT_EQ(kinds(), (std::vector{Kind::returned, Kind::droppedOut}));
+    EXPECT_EQ(monitor.events()[0].device, "B");
+    EXPECT_TRUE(device("C").isOnline);
+    EXPECT_EQ(dnsSd.resolversMade(), 5);
+}
+
+TEST_F(DanteMonitorTest, SimulatingStopsBrowsingAndShowsExactlyTheGivenRoster)
+{
+    monitor.start();
+    dnsSd.browser()->add("Local-Device");
+    DanteRoster given;
+    given.seen("Mirrored", {{"model", "DVS"}}, clock.now());
+    given.lost("Mirrored", clock.now());
+    auto changesBefore = rosterChanges.count();
+
+    monitor.simulate(given);
+    EXPECT_FALSE(monitor.isRunning());
+    EXPECT_EQ(dnsSd.browser(), nullptr);
+    EXPECT_TRUE(dnsSd.resolvers().empty());
+    EXPECT_EQ(monitor.roster(), given);
+    EXPECT_EQ(rosterChanges.count(), changesBefore + 1);
+}
+
+TEST_F(DanteMonitorTest, RemovingOfflineDevicesNotifiesAndKeepsTheLog)
+{
+    monitor.start();
+    dnsSd.browser()->add("Amp");
+    dnsSd.browser()->remove("Amp");
+    auto changesBefore = rosterChanges.count();
+    monitor.removeOfflineDevices();
+    EXPECT_TRUE(monitor.devices().empty());
+    EXPECT_EQ(monitor.events().size(), 1u);
+    EXPECT_EQ(rosterChanges.count(), changesBefore + 1);
+}
+
+TEST_F(DanteMonitorTest, AFailedBrowserIsLoggedOnceAndRetriedUntilMonitoringStops)
+{
+    test::LogCapture log("Viruro.Dante");
+    monitor.start();
+    dnsSd.browser()->add("Amp");
+    dnsSd.browser()->fail("Daemon not running");
+    EXPECT_FALSE(monitor.isRunning());
+    EXPECT_TRUE(device("Amp").isOnline) << "the roster keeps what it had";
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 2; }, 2s));
+    EXPECT_TRUE(monitor.isRunning());
+
+    dnsSd.browser()->fail("Daemon not running");
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 3; }, 2s));
+    EXPECT_EQ(log.count("Daemon not running"), 1);
+
+    // Switched off, or replaced by a simulated roster, while a retry waits: it never runs.
+    dnsSd.browser()->fail();
+    monitor.stop();
+    test::runEventLoop(120ms);
+    EXPECT_EQ(dnsSd.browsersMade(), 3);
+
+    monitor.start();
+    dnsSd.browser()->fail();
+    monitor.simulate(DanteRoster());
+    test::runEventLoop(120ms);
+    EXPECT_EQ(dnsSd.browsersMade(), 4);
+    EXPECT_FALSE(monitor.isRunning());
+}
+
+} // namespace
+} // namespace viruro

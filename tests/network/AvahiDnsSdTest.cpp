@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "AvahiDaemon.h"
+#include "EnvironmentScope.h"
+#include "EventLoopWait.h"
+#include "ServiceGuard.h"
+#include "network/AvahiDnsSd.h"
+
+namespace viruro {
+namespace {
+
+using namespace std::chrono_literals;
+using Change = DnsSdBrowser::Change;
+constexpr auto type = "_viruro-test._tcp";
+
+// What one browser reported, and a resolver kept open for each name it added.
+struct Watcher {
+    explicit Watcher(DnsSd& dnsSd)
+        : browser(dnsSd.browse(type, "local"))
+    {
+        browser->onChanges = [this](const std::vector<Change>& batch) {
+            for (const auto& change : batch) {
+                changes.push_back(change);
+                if (change.kind == Change::Kind::added) {
+                    auto& resolver = resolvers[change.name];
+                    resolver = browser->resolve(change.name);
+                    resolver->onResolved = [this, name = change.name](const DnsSdResolver::Resolution& resolution) {
+                        resolutions[name] = resolution;
+                        addresses.push_back(resolution.address.value_or(""));
+                    };
+                } else {
+                    resolvers.erase(change.name);
+                }
+            }
+        };
+        browser->onFailed = [this](const std::string& error) { failure = error; };
+    }
+
+    std::unique_ptr<DnsSdBrowser> browser;
+    std::map<std::string, std::unique_ptr<DnsSdResolver>> resolvers;
+    std::vector<Change> changes;
+    std::map<std::string, DnsSdResolver::Resolution> resolutions;
+    std::vector<std::string> addresses;
+    std::optional<std::string> failure;
+};
+
+// Death-test children start afresh, so the bus address they read is the one set here.
+class AvahiWithoutDaemon : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(AvahiWithoutDaemon, EveryHandleReportsItsFailureFromTheEventLoop)
+{
+    auto run = [] {
+        test::EnvironmentScope noBus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/viruro-no-bus");
+        AvahiDnsSd dnsSd;
+        Watcher watcher(dnsSd);
+        auto resolver = watcher.browser->resolve("Anything");
+        bool resolverFailed = false;
+        resolver->onFailed = [&](const std::string&) { resolverFailed = true; };
+        auto publisher = dnsSd.publish("Station", type, 47123, {});
+        std::optional<std::string> publishFailure;
+        publisher->onFailed = [&](const std::string& error) { publishFailure = error; };
+        // Nothing is reported inside the calls that made the handles.
+        if (watcher.failure || resolverFailed || publishFailure)
+            std::exit(2);
+        if (!test::waitUntil([&] { return watcher.failure && resolverFailed && publishFailure; }, 5s))
+            std::exit(3);
+        std::exit(watcher.failure->empty() || publishFailure->empty() ? 4 : 0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+class AvahiDnsSdTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VIRURO_REQUIRE_SERVICE(test::avahiDaemonAnswers(), "no Avahi daemon answers on the system bus");
+    }
+
+    AvahiDnsSd dnsSd;
+};
+
+TEST_F(AvahiDnsSdTest, APublishedServiceIsBrowsedAndResolvedWithItsAddressPortAndTxt)
+{
+    Watcher watcher(dnsSd);
+    auto publisher = dnsSd.publish("Stage Left", type, 47123, {{"version", "1"}, {"name", "Stage \xFF Left"}, {"flag", ""}});
+    std::optional<std::string> registered;
+    publisher->onRegistered = [&](const std::string& name) { registered = name; };
+
+    ASSERT_TRUE(test::waitUntil([&] { return watcher.resolutions.contains("Stage Left"); }, 20s));
+    EXPECT_EQ(registered, "Stage Left");
+    EXPECT_EQ(watcher.changes, (std::vector<Change>{{Change::Kind::added, "Stage Left"}}))
+        << "one name however many interfaces and IP versions carry it";
+    const auto& resolution = watcher.resolutions.at("Stage Left");
+    EXPECT_EQ(resolution.address, "127.0.0.1") << "the IPv4 address is preferred";
+    EXPECT_EQ(resolution.port, 47123);
+    EXPECT_FALSE(resolution.hostName.empty());
+    EXPECT_EQ(resolution.txt, (TxtRecord{{"version", "1"}, {"name", "Stage \uFFFD Left"}, {"flag", ""}}))
+        << "a broken UTF-8 sequence arrives repaired";
+
+    // A changed TXT record is reported again by the resolver that stays open.
+    publisher->setTxt({{"version", "2"}});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return watcher.resolutions.at("Stage Left").txt == TxtRecord{{"version", "2"}}; }, 20s));
+    EXPECT_EQ(watcher.changes.size(), 1u);
+    EXPECT_EQ(watcher.addresses, std::vector<std::string>(watcher.addresses.size(), "127.0.0.1"))
+        << "the loopback IPv6 address the daemon also has is never reported";
+
+    publisher.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return watcher.changes.size() == 2; }, 20s));
+    EXPECT_EQ(watcher.changes.back(), (Change{Change::Kind::removed, "Stage Left"}));
+    EXPECT_FALSE(watcher.failure);
+}
+
+TEST_F(AvahiDnsSdTest, ASecondServiceOfTheSameNameIsRenamed)
+{
+    auto first = dnsSd.publish("Front of House", type, 47124, {});
+    std::optional<std::string> firstName;
+    first->onRegistered = [&](const std::string& name) { firstName = name; };
+    ASSERT_TRUE(test::waitUntil([&] { return firstName.has_value(); }, 20s));
+
+    auto second = dnsSd.publish("Front of House", type, 47125, {});
+    std::optional<std::string> secondName;
+    std::optional<std::string> failure;
+    second->onRegistered = [&](const std::string& name) { secondName = name; };
+    second->onFailed = [&](const std::string& error) { failure = error; };
+    ASSERT_TRUE(test::waitUntil([&] { return secondName || failure; }, 20s));
+    EXPECT_EQ(firstName, "Front of House");
+    EXPECT_EQ(secondName, "Front of House #2");
+    EXPECT_FALSE(failure);
+}
+
+} // namespace
+} // namespace viruro
