@@ -25,6 +25,7 @@ struct Entry {
 constexpr std::array entries{
     Entry{Symbol::backwardEndFill, "backward.end.fill"},
     Entry{Symbol::checkmarkCircle, "checkmark.circle"},
+    Entry{Symbol::checkmarkCircleFill, "checkmark.circle.fill"},
     Entry{Symbol::circleFill, "circle.fill"},
     Entry{Symbol::display, "display"},
     Entry{Symbol::forwardEndFill, "forward.end.fill"},
@@ -36,6 +37,9 @@ constexpr std::array entries{
     Entry{Symbol::mic, "mic"},
     Entry{Symbol::micBadgeXmark, "mic.badge.xmark"},
     Entry{Symbol::micSlash, "mic.slash"},
+    Entry{Symbol::minusCircle, "minus.circle"},
+    Entry{Symbol::network, "network"},
+    Entry{Symbol::networkSlash, "network.slash"},
     Entry{Symbol::pauseFill, "pause.fill"},
     Entry{Symbol::person2Wave2, "person.2.wave.2"},
     Entry{Symbol::playFill, "play.fill"},

@@ -19,6 +19,7 @@ namespace viruro {
 enum class Symbol {
     backwardEndFill,
     checkmarkCircle,
+    checkmarkCircleFill,
     circleFill,
     display,
     forwardEndFill,
@@ -30,6 +31,9 @@ enum class Symbol {
     mic,
     micBadgeXmark,
     micSlash,
+    minusCircle,
+    network,
+    networkSlash,
     pauseFill,
     person2Wave2,
     playFill,

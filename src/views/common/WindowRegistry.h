@@ -18,6 +18,7 @@ namespace WindowIdentifier {
 inline const QString main = QStringLiteral("main");
 inline const QString history = QStringLiteral("history");
 inline const QString recordings = QStringLiteral("recordings");
+inline const QString dante = QStringLiteral("dante");
 inline const QString help = QStringLiteral("help");
 inline const QString settings = QStringLiteral("settings");
 } // namespace WindowIdentifier

@@ -1,9 +1,5 @@
 #include "views/show/CueHistoryView.h"
 
-#include <algorithm>
-#include <array>
-#include <limits>
-
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QStackedLayout>
@@ -12,28 +8,21 @@
 #include "model/SessionStore.h"
 #include "views/show/CueHistoryModel.h"
 #include "views/common/ContentUnavailableView.h"
+#include "views/common/TableColumnWidths.h"
 #include "views/common/Typography.h"
 
 namespace viruro {
 
 namespace {
 
-struct ColumnWidth {
-    int minimum;
-    int ideal;
-    int maximum;
+const std::vector<ColumnWidth> widths{
+    {40, 50, 80}, // cue number
+    {120, 220},   // name
+    {70, 80},     // started
+    {60, 70},     // duration
+    {60, 70},     // peak
+    {60, 70},     // leq
 };
-
-constexpr int unlimited = std::numeric_limits<int>::max();
-
-const std::array<ColumnWidth, CueHistoryModel::columnCount_> widths{{
-    {40, 50, 80},          // cue number
-    {120, 220, unlimited}, // name
-    {70, 80, unlimited},   // started
-    {60, 70, unlimited},   // duration
-    {60, 70, unlimited},   // peak
-    {60, 70, unlimited},   // leq
-}};
 
 } // namespace
 
@@ -61,14 +50,8 @@ CueHistoryView::CueHistoryView(const SessionStore& sessions, QWidget* parent, co
     header->setSectionsClickable(false);
     header->setSortIndicatorShown(false);
     header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(widths[0].minimum);
-    for (int column = 0; column < CueHistoryModel::columnCount_; ++column)
-        header->resizeSection(column, widths[static_cast<std::size_t>(column)].ideal);
     // The name takes what the window gives beyond the other columns.
-    header->setSectionResizeMode(CueHistoryModel::name, QHeaderView::Stretch);
-    connect(header, &QHeaderView::sectionResized, this,
-        [this](int column, int, int width) { clampColumn(column, width); });
+    applyColumnWidths(*table_, widths, CueHistoryModel::name);
     stack_->addWidget(table_);
 
     auto choose = [this] { stack_->setCurrentWidget(sessions_.history().empty() ? empty_ : table_); };
@@ -79,16 +62,6 @@ CueHistoryView::CueHistoryView(const SessionStore& sessions, QWidget* parent, co
 QWidget* CueHistoryView::shown() const
 {
     return stack_->currentWidget();
-}
-
-void CueHistoryView::clampColumn(int column, int width)
-{
-    if (column < 0 || column >= CueHistoryModel::columnCount_ || column == CueHistoryModel::name)
-        return;
-    const ColumnWidth& limits = widths[static_cast<std::size_t>(column)];
-    const int clamped = std::clamp(width, limits.minimum, limits.maximum);
-    if (clamped != width)
-        table_->horizontalHeader()->resizeSection(column, clamped);
 }
 
 } // namespace viruro

@@ -27,8 +27,6 @@ public:
     QWidget* shown() const;
 
 private:
-    void clampColumn(int column, int width);
-
     const SessionStore& sessions_;
     QStackedLayout* stack_;
     QWidget* empty_;
