@@ -14,12 +14,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using Change = DnsSdBrowser::Change;
+// The tests of one run share one daemon and run at the same time: each has a service type
+// of its own, so none sees another's services.
 constexpr auto type = "_viruro-test._tcp";
 
 // What one browser reported, and a resolver kept open for each name it added.
 struct Watcher {
-    explicit Watcher(DnsSd& dnsSd)
-        : browser(dnsSd.browse(type, "local"))
+    explicit Watcher(DnsSd& dnsSd, const char* browsed = type)
+        : browser(dnsSd.browse(browsed, "local"))
     {
         browser->onChanges = [this](const std::vector<Change>& batch) {
             for (const auto& change : batch) {
@@ -87,8 +89,9 @@ protected:
 
 TEST_F(AvahiDnsSdTest, APublishedServiceIsBrowsedAndResolvedWithItsAddressPortAndTxt)
 {
-    Watcher watcher(dnsSd);
-    auto publisher = dnsSd.publish("Stage Left", type, 47123, {{"version", "1"}, {"name", "Stage \xFF Left"}, {"flag", ""}});
+    constexpr auto resolvedType = "_viruro-resolve._tcp";
+    Watcher watcher(dnsSd, resolvedType);
+    auto publisher = dnsSd.publish("Stage Left", resolvedType, 47123, {{"version", "1"}, {"name", "Stage \xFF Left"}, {"flag", ""}});
     std::optional<std::string> registered;
     publisher->onRegistered = [&](const std::string& name) { registered = name; };
 
@@ -119,12 +122,13 @@ TEST_F(AvahiDnsSdTest, APublishedServiceIsBrowsedAndResolvedWithItsAddressPortAn
 
 TEST_F(AvahiDnsSdTest, ASecondServiceOfTheSameNameIsRenamed)
 {
-    auto first = dnsSd.publish("Front of House", type, 47124, {});
+    constexpr auto renamedType = "_viruro-rename._tcp";
+    auto first = dnsSd.publish("Front of House", renamedType, 47124, {});
     std::optional<std::string> firstName;
     first->onRegistered = [&](const std::string& name) { firstName = name; };
     ASSERT_TRUE(test::waitUntil([&] { return firstName.has_value(); }, 20s));
 
-    auto second = dnsSd.publish("Front of House", type, 47125, {});
+    auto second = dnsSd.publish("Front of House", renamedType, 47125, {});
     std::optional<std::string> secondName;
     std::optional<std::string> failure;
     second->onRegistered = [&](const std::string& name) { secondName = name; };
