@@ -13,6 +13,7 @@
 #include "model/AppModel.h"
 #include "views/show/CueHistoryView.h"
 #include "views/help/HelpView.h"
+#include "views/monitors/DanteDevicesView.h"
 #include "views/recordings/RecordingsView.h"
 #include "views/settings/SettingsView.h"
 #include "views/common/WindowRegistry.h"
@@ -82,6 +83,7 @@ void ViruroApp::registerWindows()
         [] { return new HelpView(); }});
     SettingsView::registerWindow(*windows_, *model_);
     RecordingsView::registerWindow(*windows_, *model_);
+    DanteDevicesView::registerWindow(*windows_, model_->settings(), model_->dante());
 }
 
 void ViruroApp::applyAppearance()

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "measurement/MeasurementPipeline.h"
+#include "network/AvahiDnsSd.h"
 #include "model/RecordingLibrary.h"
 #include "model/SessionArchive.h"
 #include "model/SettingsApplication.h"
@@ -60,6 +61,8 @@ AppModel::AppModel(Mode mode, std::unique_ptr<AppSettings> settings, AppModelEnv
     meter_ = std::make_unique<MeterModel>(clock_);
     qlab_ = std::make_unique<QLabClient>(environment.qlabTiming, clock_);
     sessions_ = std::make_unique<SessionStore>(clock_, libraryFolder_);
+    dnsSd_ = environment.dnsSd ? std::move(environment.dnsSd) : std::make_unique<AvahiDnsSd>();
+    dante_ = std::make_unique<DanteMonitor>(*dnsSd_, clock_, environment.danteTiming);
     library_ = std::make_unique<RecordingLibrary>(libraryFolder_);
 
     if (settings) {
@@ -88,7 +91,8 @@ AppModel::AppModel(Mode mode, std::unique_ptr<AppSettings> settings, AppModelEnv
     updater_ = std::make_unique<AppUpdater>(mode_ == Mode::live,
         environment.updateFeed.value_or(AppUpdater::buildFeedAddress()), std::move(preferences));
 
-    settingsApplication_ = std::make_unique<SettingsApplication>(*settings_, *audio_, *meter_, *sessions_, *qlab_, this);
+    settingsApplication_ = std::make_unique<SettingsApplication>(
+        *settings_, *audio_, *meter_, *sessions_, *qlab_, *dante_, this);
     sessionController_ = std::make_unique<SessionController>(
         *sessions_, *meter_, audio_->pipeline(), *library_, clock_, libraryFolder_, this);
     calibrationController_
@@ -164,8 +168,7 @@ void AppModel::start()
     case Mode::live:
         settingsApplication_->keepLiveSourcesApplied();
         settingsApplication_->keepMicrophonesApplied(*mics_);
-        // The Dante group and the crew settings are applied here once the Dante monitor and
-        // the crew link exist.
+        // The crew settings are applied here once the crew link exists.
         restartAudio();
         break;
     case Mode::demo:
@@ -175,6 +178,7 @@ void AppModel::start()
         simulator_->configure(settings_->weighting(), settings_->response(), settings_->calibrationOffset());
         simulator_->start();
         startMicrophones();
+        dante_->simulate(DemoSimulator::sampleDanteRoster(true, clock_.now()));
         break;
     }
 }

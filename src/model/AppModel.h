@@ -15,6 +15,8 @@
 #include "audio/AudioInput.h"
 #include "common/Clock.h"
 #include "common/Date.h"
+#include "dante/DanteMonitor.h"
+#include "dante/DanteMonitorTiming.h"
 #include "measurement/CalibrationResult.h"
 #include "measurement/MeasurementInterval.h"
 #include "mics/MicIssue.h"
@@ -28,6 +30,7 @@
 #include "model/SessionController.h"
 #include "model/SessionStore.h"
 #include "model/ShowSession.h"
+#include "network/DnsSd.h"
 #include "qlab/QLabClient.h"
 #include "qlab/QLabClientTiming.h"
 #include "qlab/TimecodeRate.h"
@@ -54,6 +57,9 @@ struct AppModelEnvironment {
     // The update feed; none: the address the program was built with.
     std::optional<QString> updateFeed;
     QLabClientTiming qlabTiming;
+    // Service discovery for the Dante monitor; none: the Avahi daemon.
+    std::unique_ptr<DnsSd> dnsSd;
+    DanteMonitorTiming danteTiming;
     std::chrono::milliseconds demoTickInterval{100};
     // The step of a calibration measurement.
     std::chrono::milliseconds calibrationStep{100};
@@ -72,7 +78,7 @@ struct AppModelEnvironment {
 // them under their usual names). It keeps the window-level state and derives the display
 // state. Views read its state and its components directly. Main thread only.
 //
-// The crew link and the Dante monitor are not part of it yet: until they are, every station is
+// The crew link is not part of it yet: until it is, every station is
 // standalone, so the display properties read this station's own
 // settings and every local interval is measured.
 class AppModel final : public QObject, private DemoSimulator::Target {
@@ -118,6 +124,7 @@ public:
     QLabClient& qlab() const { return *qlab_; }
     SessionStore& sessions() const { return *sessions_; }
     MicMonitor& mics() const { return *mics_; }
+    DanteMonitor& dante() const { return *dante_; }
     AppUpdater& updater() const { return *updater_; }
     RecordingLibrary& library() const { return *library_; }
     const Clock& clock() const { return clock_; }
@@ -224,6 +231,8 @@ private:
     std::unique_ptr<MeterModel> meter_;
     std::unique_ptr<QLabClient> qlab_;
     std::unique_ptr<SessionStore> sessions_;
+    std::unique_ptr<DnsSd> dnsSd_;
+    std::unique_ptr<DanteMonitor> dante_;
     std::unique_ptr<RecordingLibrary> library_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<MicMonitor> mics_;

@@ -131,4 +131,31 @@ void DemoSimulator::present(int cueIndex, Date startedAt)
     target_.showDemoQLab(workspaceName, {running, *timecodeCue_});
 }
 
+DanteRoster DemoSimulator::sampleDanteRoster(bool withDropout, Date now)
+{
+    struct Device {
+        const char* name;
+        const char* model;
+        const char* manufacturer;
+        const char* address;
+    };
+    static constexpr Device devices[] = {
+        {"FOH-Desk", "SQ-7", "Allen & Heath", "192.168.1.20"},
+        {"Stage-Box-1", "DX168", "Allen & Heath", "192.168.1.21"},
+        {"Stage-Box-2", "DX168", "Allen & Heath", "192.168.1.22"},
+        {"QLab-Mac", "DVS", "Audinate", "192.168.1.23"},
+        {"Amp-Rack-L", "D80", "d&b audiotechnik", "192.168.1.24"},
+        {"Amp-Rack-R", "D80", "d&b audiotechnik", "192.168.1.25"},
+    };
+    DanteRoster roster;
+    for (const Device& device : devices) {
+        roster.seen(device.name, {{"model", device.model}, {"mf", device.manufacturer}, {"router_vers", "4.2.1"}},
+            now - Seconds(600));
+        roster.setAddress(device.address, device.name);
+    }
+    if (withDropout)
+        roster.lost("Stage-Box-2", now - Seconds(42));
+    return roster;
+}
+
 } // namespace viruro

@@ -13,6 +13,7 @@
 
 #include "common/Clock.h"
 #include "common/Date.h"
+#include "dante/DanteRoster.h"
 #include "measurement/FrequencyWeighting.h"
 #include "measurement/MeasurementInterval.h"
 #include "measurement/SPLProcessor.h"
@@ -58,6 +59,11 @@ public:
     static constexpr double kNoiseRatio = 0.6;      // noise rms relative to the tone's amplitude
     static const std::array<ScriptedCue, 5> script;
     static const QString workspaceName;
+
+    // The demo's Dante network: six devices seen ten minutes before `now`, each with its
+    // model, manufacturer, firmware and address; with `withDropout`, "Stage-Box-2" dropped
+    // out 42 s before `now`.
+    static DanteRoster sampleDanteRoster(bool withDropout, Date now);
 
     // `tickInterval` is the sleep between ticks; a tick's own work adds to it.
     explicit DemoSimulator(Target& target, const Clock& clock = AppClock::shared(),

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "audio/AudioInput.h"
+#include "dante/DanteMonitor.h"
 #include "measurement/MeasurementPipeline.h"
 #include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
@@ -25,8 +26,8 @@ int channelNumber(qint64 channel)
 } // namespace
 
 SettingsApplication::SettingsApplication(AppSettings& settings, AudioInput& audio, MeterModel& meter,
-    SessionStore& sessions, QLabClient& qlab, QObject* parent)
-    : QObject(parent), settings_(settings), audio_(audio), meter_(meter), sessions_(sessions), qlab_(qlab)
+    SessionStore& sessions, QLabClient& qlab, DanteMonitor& dante, QObject* parent)
+    : QObject(parent), settings_(settings), audio_(audio), meter_(meter), sessions_(sessions), qlab_(qlab), dante_(dante)
 {
 }
 
@@ -55,6 +56,7 @@ void SettingsApplication::keepMeasurementAndDisplayApplied()
 void SettingsApplication::keepLiveSourcesApplied()
 {
     applyQLabSettings();
+    applyDanteSettings();
     AppSettings* s = &settings_;
     observe([this] { applyInputSettings(); })
         .watch(s, &AppSettings::inputDeviceUIDChanged)
@@ -68,6 +70,10 @@ void SettingsApplication::keepLiveSourcesApplied()
         .watch(s, &AppSettings::qlabPortChanged)
         .watch(s, &AppSettings::qlabPasscodeChanged)
         .watch(s, &AppSettings::qlabWorkspaceChanged);
+    observe([this] {
+        if (!onSecondary())
+            applyDanteSettings();
+    }).watch(s, &AppSettings::danteMonitoringEnabledChanged);
 }
 
 void SettingsApplication::keepMicrophonesApplied(MicMonitor& mics)
@@ -117,6 +123,11 @@ void SettingsApplication::applyQLabSettings()
 {
     const AppSettings& s = settings_;
     qlab_.configure(s.qlabEnabled(), s.qlabHost(), s.qlabPort(), s.qlabPasscode(), s.qlabWorkspace());
+}
+
+void SettingsApplication::applyDanteSettings()
+{
+    dante_.setEnabled(settings_.danteMonitoringEnabled());
 }
 
 void SettingsApplication::applyInputSettings()

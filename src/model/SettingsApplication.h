@@ -12,6 +12,7 @@ namespace viruro {
 
 class AppSettings;
 class AudioInput;
+class DanteMonitor;
 class DemoSimulator;
 class MeterModel;
 class MicMonitor;
@@ -28,7 +29,7 @@ class SettingsApplication final : public QObject {
 public:
     // Applies the owner's settings to the owner's components; all of them outlive it.
     SettingsApplication(AppSettings& settings, AudioInput& audio, MeterModel& meter, SessionStore& sessions,
-        QLabClient& qlab, QObject* parent = nullptr);
+        QLabClient& qlab, DanteMonitor& dante, QObject* parent = nullptr);
 
     // Whether this station only mirrors another, so its own sources stay as they are; none:
     // it never does.
@@ -39,8 +40,8 @@ public:
 
     // Every mode: the measurement and display groups, without resetting the statistics.
     void keepMeasurementAndDisplayApplied();
-    // Live mode: the QLab group now; the input and QLab groups after every change, except
-    // on a crew secondary.
+    // Live mode: the QLab and Dante groups now; the input, QLab and Dante groups after every
+    // change, except on a crew secondary.
     void keepLiveSourcesApplied();
     // Starts the audio input on the stored device and channel on the next main-loop turn,
     // except on a crew secondary.
@@ -59,12 +60,14 @@ private:
     void applyDisplaySettings();
     void applyQLabSettings();
     void applyInputSettings();
+    void applyDanteSettings();
 
     AppSettings& settings_;
     AudioInput& audio_;
     MeterModel& meter_;
     SessionStore& sessions_;
     QLabClient& qlab_;
+    DanteMonitor& dante_;
     DemoSimulator* simulator_ = nullptr;
     MicMonitor* mics_ = nullptr;
 

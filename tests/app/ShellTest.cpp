@@ -26,6 +26,7 @@
 #include "views/show/SessionToolbarButton.h"
 #include "views/meter/DimmingOverlay.h"
 #include "views/help/HelpView.h"
+#include "views/monitors/DanteDevicesView.h"
 #include "views/show/NewSessionSheet.h"
 #include "views/show/SessionSummaryView.h"
 #include "views/common/WindowRegistry.h"
@@ -109,6 +110,15 @@ TEST_F(ShellTest, WindowsOpenOnceByIdentifierFromTheirCommands)
         listed << action->text();
     EXPECT_FALSE(listed.contains(QStringLiteral("Viruro Live Help"))) << "help opens only from the Help menu";
     EXPECT_TRUE(listed.contains(QStringLiteral("Viruro Live")));
+
+    const int dante = static_cast<int>(listed.indexOf(QStringLiteral("Dante Devices")));
+    ASSERT_GE(dante, 0) << "the Dante window has its Window-menu entry";
+    menus.windowMenu().actions().at(dante)->trigger();
+    QWidget* devices = app.windows().find(WindowIdentifier::dante);
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(devices->windowTitle(), "Dante Devices");
+    EXPECT_EQ(devices->size(), QSize(760, 460));
+    EXPECT_TRUE(qobject_cast<DanteDevicesView*>(devices) || devices->findChild<DanteDevicesView*>());
 
     // The settings and recordings commands (and the links that reuse them) open real windows.
     for (auto [action, identifier] : {std::pair{&menus.settings(), WindowIdentifier::settings},

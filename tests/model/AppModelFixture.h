@@ -9,6 +9,7 @@
 
 #include "../audio/ScriptedAudioBackend.h"
 #include "common/Clock.h"
+#include "fakes/FakeDnsSd.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "support/TestDates.h"
@@ -16,12 +17,14 @@
 namespace viruro::test {
 
 // A root model on a manual clock, a library folder of its own, in-memory settings and a
-// scripted audio input whose default is a two-channel device.
+// scripted audio input whose default is a two-channel device, and service discovery the test
+// drives.
 struct AppModelFixture : ::testing::Test {
     QTemporaryDir library;
     ManualClock clock{t0};
     AppSettings* settings = nullptr;
     ScriptedAudioBackend* backend = nullptr;
+    FakeDnsSd* dnsSd = nullptr;
     std::unique_ptr<AppModel> model;
 
     // Settings are adjusted by `prepare` before the model sees them.
@@ -38,6 +41,9 @@ struct AppModelFixture : ::testing::Test {
         backend = scripted.get();
         environment.clock = &clock;
         environment.audioBackend = std::move(scripted);
+        if (!environment.dnsSd)
+            environment.dnsSd = std::make_unique<FakeDnsSd>();
+        dnsSd = dynamic_cast<FakeDnsSd*>(environment.dnsSd.get());
         if (!environment.libraryFolder)
             environment.libraryFolder = library.path();
         environment.demoTickInterval = std::chrono::hours(1); // the test ticks by hand

@@ -162,5 +162,60 @@ TEST_F(AppModelTest, QLabSettingsReachTheClientWithTheHostTrimmedAndThePortClamp
     EXPECT_EQ(model->qlab().state(), QLabClient::State::off);
 }
 
+TEST_F(AppModelTest, LiveDanteBrowsingFollowsItsSettingAndKeepsTheRoster)
+{
+    make(Mode::live);
+    model->start();
+    ASSERT_NE(dnsSd->browser(), nullptr) << "monitoring is on by default";
+    EXPECT_TRUE(model->dante().isRunning());
+    dnsSd->browser()->add("FOH-Desk");
+
+    settings->setDanteMonitoringEnabled(false);
+    turn();
+    EXPECT_FALSE(model->dante().isRunning());
+    EXPECT_EQ(dnsSd->browser(), nullptr);
+    EXPECT_EQ(model->dante().devices().size(), 1u) << "switching off keeps what was seen";
+
+    settings->setDanteMonitoringEnabled(true);
+    turn();
+    EXPECT_TRUE(model->dante().isRunning());
+    EXPECT_EQ(dnsSd->browsersMade(), 2);
+}
+
+TEST_F(AppModelTest, LiveModelWithDanteOffDoesNotBrowse)
+{
+    make(Mode::live, [](AppSettings& s) { s.setDanteMonitoringEnabled(false); });
+    model->start();
+    EXPECT_FALSE(model->dante().isRunning());
+    EXPECT_EQ(dnsSd->browsersMade(), 0);
+}
+
+TEST_F(AppModelTest, DemoShowsTheSampleDanteRosterWithItsDropoutAndNeverBrowses)
+{
+    make(Mode::demo);
+    model->start();
+    const auto devices = model->dante().devices();
+    ASSERT_EQ(devices.size(), 6u);
+    EXPECT_EQ(devices.front().id, "Stage-Box-2");
+    EXPECT_FALSE(devices.front().isOnline);
+    ASSERT_EQ(model->dante().events().size(), 1u);
+    EXPECT_EQ(model->dante().events().front().kind, DanteEvent::Kind::droppedOut);
+    EXPECT_EQ(model->dante().events().front().date, t0 - Seconds(42));
+
+    settings->setDanteMonitoringEnabled(false);
+    settings->setDanteMonitoringEnabled(true);
+    turn();
+    EXPECT_EQ(dnsSd->browsersMade(), 0) << "the demo's setting changes what is shown, never browsing";
+    EXPECT_FALSE(model->dante().isRunning());
+}
+
+TEST_F(AppModelTest, InertModelNeitherBrowsesNorShowsDevices)
+{
+    make(Mode::inert);
+    model->start();
+    EXPECT_EQ(dnsSd->browsersMade(), 0);
+    EXPECT_TRUE(model->dante().devices().empty());
+}
+
 } // namespace
 } // namespace viruro::test

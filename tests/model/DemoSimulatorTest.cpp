@@ -192,3 +192,43 @@ TEST_F(DemoSimulatorTest, StopEndsTheLoopAndStartBeginsAgainAtTheFirstCue)
     EXPECT_EQ(runningCue(target.publications.back()).startedAt, clock.now());
     looping.stop();
 }
+
+TEST(DemoDanteRoster, SixDevicesSeenTenMinutesAgoWithStageBox2DroppedOut)
+{
+    const Date now = DateText::fromReferenceSeconds(800000000);
+    struct Expected {
+        const char* name;
+        const char* model;
+        const char* manufacturer;
+        const char* address;
+    };
+    const Expected expected[] = {
+        {"Stage-Box-2", "DX168", "Allen & Heath", "192.168.1.22"}, // offline first
+        {"Amp-Rack-L", "D80", "d&b audiotechnik", "192.168.1.24"},
+        {"Amp-Rack-R", "D80", "d&b audiotechnik", "192.168.1.25"},
+        {"FOH-Desk", "SQ-7", "Allen & Heath", "192.168.1.20"},
+        {"QLab-Mac", "DVS", "Audinate", "192.168.1.23"},
+        {"Stage-Box-1", "DX168", "Allen & Heath", "192.168.1.21"},
+    };
+    const DanteRoster roster = DemoSimulator::sampleDanteRoster(true, now);
+    const auto devices = roster.sortedDevices();
+    ASSERT_EQ(devices.size(), std::size(expected));
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const DanteDevice& device = devices[i];
+        EXPECT_EQ(device.id, expected[i].name);
+        EXPECT_EQ(device.model, expected[i].model) << device.id;
+        EXPECT_EQ(device.manufacturer, expected[i].manufacturer) << device.id;
+        EXPECT_EQ(device.address, expected[i].address) << device.id;
+        EXPECT_EQ(device.firmware, "4.2.1") << device.id;
+        EXPECT_EQ(device.firstSeen, now - Seconds(600)) << device.id;
+        EXPECT_EQ(device.isOnline, i != 0) << device.id;
+    }
+    ASSERT_EQ(roster.events().size(), 1u);
+    EXPECT_EQ(roster.events().front().device, "Stage-Box-2");
+    EXPECT_EQ(roster.events().front().kind, DanteEvent::Kind::droppedOut);
+    EXPECT_EQ(roster.events().front().date, now - Seconds(42));
+
+    const DanteRoster calm = DemoSimulator::sampleDanteRoster(false, now);
+    EXPECT_TRUE(calm.offlineDevices().empty());
+    EXPECT_TRUE(calm.events().empty());
+}

@@ -3,6 +3,7 @@
 
 #include "../audio/ScriptedAudioBackend.h"
 #include "audio/AudioInput.h"
+#include "dante/DanteMonitor.h"
 #include "measurement/MeasurementPipeline.h"
 #include "model/SettingsApplication.h"
 #include "support/SyntheticIntervals.h"
@@ -82,7 +83,9 @@ TEST(SettingsApplicationAlone, ASecondaryKeepsOnlyTheMeasurementAndDisplayGroups
     QLabClientTiming timing;
     timing.configureDelay = std::chrono::hours(1); // never connects during the test
     QLabClient qlab(timing, clock);
-    SettingsApplication application(settings, audio, meter, sessions, qlab);
+    FakeDnsSd dnsSd;
+    DanteMonitor dante(dnsSd, clock);
+    SettingsApplication application(settings, audio, meter, sessions, qlab, dante);
     bool secondary = true;
     application.isSecondary = [&] { return secondary; };
 
@@ -92,13 +95,16 @@ TEST(SettingsApplicationAlone, ASecondaryKeepsOnlyTheMeasurementAndDisplayGroups
     AppModelFixture::turn();
     EXPECT_TRUE(backend.engines.empty()) << "a secondary captures nothing of its own";
     const QLabClient::State before = qlab.state();
+    ASSERT_TRUE(dante.isRunning()) << "the start applies the Dante group once";
 
     meter.ingest(interval(70), clock.now());
     settings.setInputChannel(1);
     settings.setQlabEnabled(false);
     settings.setWeighting(FrequencyWeighting::c);
+    settings.setDanteMonitoringEnabled(false);
     AppModelFixture::turn();
     EXPECT_TRUE(backend.engines.empty());
+    EXPECT_TRUE(dante.isRunning()) << "the Dante setting waits until the station leaves the role";
     EXPECT_TRUE(meter.level()) << "no input was reselected, so the meter kept its level";
     EXPECT_EQ(qlab.state(), before) << "the QLab settings wait until the station leaves the role";
     EXPECT_EQ(sessions.meterSetting(), "C / Fast") << "the measurement group applies on every station";
@@ -110,6 +116,11 @@ TEST(SettingsApplicationAlone, ASecondaryKeepsOnlyTheMeasurementAndDisplayGroups
     settings.setQlabPort(1234);
     AppModelFixture::turn();
     EXPECT_EQ(qlab.state(), QLabClient::State::off) << "every QLab setting applies again";
+    settings.setDanteMonitoringEnabled(true);
+    AppModelFixture::turn();
+    settings.setDanteMonitoringEnabled(false);
+    AppModelFixture::turn();
+    EXPECT_FALSE(dante.isRunning()) << "and so does the Dante setting";
 }
 
 } // namespace
