@@ -102,4 +102,16 @@ BENCHMARK(scanThreeHourFile)
     ->ArgsProduct({{1, 0}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// Opening alone: every frame's numbers and times are checked before the replay shows any.
+void openThreeHourFile(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    QString path = writeThreeHourFile(folder, static_cast<Written>(state.range(0)));
+    for (auto _ : state) {
+        RecordingFrames frames(path);
+        benchmark::DoNotOptimize(frames.count());
+    }
+}
+BENCHMARK(openThreeHourFile)->ArgName("frameByFrame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -37,6 +37,10 @@ constexpr std::uint32_t kHasPeak = 4;
 constexpr std::int16_t kNoLevel = -20000;
 constexpr double kMaxSampleRate = 1'000'000;
 constexpr double kMaxSecondsPerFrame = 10;
+// Far beyond any calibrated level, yet small enough that a level or power from a damaged
+// frame never turns a statistic, a graph scale or a time conversion into nonsense.
+constexpr double kLevelLimit = 1000;   // dB
+constexpr double kPowerLimit = 1e100;  // the power of kLevelLimit, per sample
 
 // Little-endian fields; on a little-endian host a plain copy, which the compiler turns into
 // one load or store.
@@ -115,30 +119,6 @@ template <std::size_t N> void getLevels(const std::uint8_t* in, std::array<doubl
 {
     for (std::size_t i = 0; i < N; ++i)
         levels[i] = static_cast<std::int16_t>(getUnsigned<std::uint16_t>(in + 2 * i)) / 100.0;
-}
-
-bool isFiniteOrAbsent(const std::optional<double>& value)
-{
-    return !value || std::isfinite(*value);
-}
-
-bool hasOnlyFiniteNumbers(const RecordedFrame& frame)
-{
-    const MeasurementInterval& interval = frame.interval;
-    for (double value : {frame.audioTime, frame.wallTime, interval.energy, interval.peakPower, interval.rawEnergy,
-             interval.sampleRate, interval.level, interval.maxLevel})
-        if (!std::isfinite(value))
-            return false;
-    if (!interval.spectrum)
-        return true;
-    const Spectrum& spectrum = *interval.spectrum;
-    if (!isFiniteOrAbsent(spectrum.dominantFrequency))
-        return false;
-    if (!spectrum.peak)
-        return true;
-    const SpectralPeak& peak = *spectrum.peak;
-    return std::isfinite(peak.frequency) && std::isfinite(peak.level) && std::isfinite(peak.prominence)
-        && std::isfinite(peak.harmonicLevel);
 }
 
 } // namespace
@@ -252,16 +232,46 @@ double wallTime(std::span<const std::uint8_t> bytes, std::size_t offset)
     return getDouble(bytes.data() + offset + kWallTime);
 }
 
+bool isPlausible(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
+    const std::uint8_t* in = bytes.data() + offset;
+    const auto flags = getUnsigned<std::uint32_t>(in + kFlags);
+    for (std::size_t time : {kAudioTime, kWallTime})
+        if (!std::isfinite(getDouble(in + time)))
+            return false;
+
+    // Written this way round, every comparison with NaN refuses the frame.
+    const double sampleRate = getFloat(in + kSampleRate);
+    const double samples = getUnsigned<std::uint32_t>(in + kSampleCount);
+    if (!(sampleRate > 0 && sampleRate <= kMaxSampleRate && samples <= kMaxSecondsPerFrame * sampleRate))
+        return false;
+    for (std::size_t level : {kLevel, kMaxLevel})
+        if (!(std::abs(getFloat(in + level)) <= kLevelLimit))
+            return false;
+    if (!(getDouble(in + kPeakPower) >= 0 && getDouble(in + kPeakPower) <= kPowerLimit))
+        return false;
+    for (std::size_t sum : {kEnergy, kRawEnergy})
+        if (!(getDouble(in + sum) >= 0 && getDouble(in + sum) <= kPowerLimit * std::max(samples, 1.0)))
+            return false;
+
+    // What decode would turn into a spectrum: an absent value is NaN, a present one finite.
+    if ((flags & kHasSpectrum) == 0)
+        return true;
+    if (std::isinf(getFloat(in + kDominant)))
+        return false;
+    if ((flags & kHasPeak) == 0 || std::isnan(getFloat(in + kPeakFrequency)))
+        return true;
+    for (std::size_t value : {kPeakFrequency, kPeakLevel, kPeakProminence, kPeakHarmonic})
+        if (!std::isfinite(getFloat(in + value)))
+            return false;
+    return true;
+}
+
 std::optional<RecordedFrame> decodeValidated(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() != frameSize)
+    if (bytes.size() != frameSize || !isPlausible(bytes, 0))
         return std::nullopt;
-    RecordedFrame frame = decode(bytes, 0, true);
-    const MeasurementInterval& interval = frame.interval;
-    if (!hasOnlyFiniteNumbers(frame) || !(interval.sampleRate > 0) || interval.sampleRate > kMaxSampleRate
-        || static_cast<double>(interval.sampleCount) > kMaxSecondsPerFrame * interval.sampleRate)
-        return std::nullopt;
-    return frame;
+    return decode(bytes, 0, true);
 }
 
 } // namespace viruro::RecordingFormat

@@ -52,8 +52,13 @@ RecordedFrame decode(std::span<const std::uint8_t> bytes, std::size_t offset, bo
 double audioTime(std::span<const std::uint8_t> bytes, std::size_t offset);
 double wallTime(std::span<const std::uint8_t> bytes, std::size_t offset);
 
-// A frame from outside (a crew peer): exactly frameSize bytes whose every number is finite,
-// with a sample rate above 0 and at most 1 MHz and at most ten seconds of samples.
+// Whether the frame at `offset` could have been measured: every number finite, a sample
+// rate above 0 and at most 1 MHz, at most ten seconds of samples, levels within ±1000 dB
+// and powers from 0 up to that level. Reads no band data (band levels are always finite).
+// The caller guarantees frameSize bytes at `offset`.
+bool isPlausible(std::span<const std::uint8_t> bytes, std::size_t offset);
+
+// A frame from outside (a crew peer): exactly frameSize bytes of a plausible frame.
 // Anything else is refused.
 std::optional<RecordedFrame> decodeValidated(std::span<const std::uint8_t> bytes);
 

@@ -1,7 +1,9 @@
 #include "model/RecordingFrames.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,6 +13,7 @@
 #include <QFile>
 
 #include "measurement/RecordingFormat.h"
+#include "model/ReplayLog.h"
 
 namespace viruro {
 
@@ -73,12 +76,73 @@ RecordingFrames::RecordingFrames(const QString& path) : mapping_(std::make_share
     data_ = mapping_->bytes();
     if (!RecordingFormat::isValidHeader(data_))
         throw RecordingFileError(RecordingFileError::Kind::corrupt, Mapping::corruptMessage(path));
-    count_ = (data_.size() - RecordingFormat::headerSize) / RecordingFormat::frameSize;
+    storedCount_ = (data_.size() - RecordingFormat::headerSize) / RecordingFormat::frameSize;
+    count_ = storedCount_;
+    leaveOutDamagedFrames(path);
+}
+
+void RecordingFrames::leaveOutDamagedFrames(const QString& path)
+{
+    auto storedOffset = [](std::size_t stored) { return RecordingFormat::headerSize + stored * RecordingFormat::frameSize; };
+    std::vector<std::size_t> good;
+    std::optional<std::size_t> firstDamaged;
+    // The session start: audio time 0 at wall time 0.
+    double lastAudioTime = 0;
+    double lastWallTime = 0;
+    bool anyGood = false;
+    for (std::size_t stored = 0; stored < storedCount_; ++stored) {
+        const std::size_t at = storedOffset(stored);
+        bool keep = RecordingFormat::isPlausible(data_, at);
+        if (keep) {
+            const double audioTime = RecordingFormat::audioTime(data_, at);
+            const double wallTime = RecordingFormat::wallTime(data_, at);
+            // Audio lost in a stall is recorded as silence, so the audio time may jump as far
+            // as the wall time does, but not much further.
+            const double allowedStep = maxAudioStep + std::max(wallTime - lastWallTime, 0.0);
+            keep = audioTime >= lastAudioTime && audioTime - lastAudioTime <= allowedStep
+                && (!anyGood || wallTime >= lastWallTime);
+            // One wall time far ahead would otherwise push out every frame after it. It is
+            // one when the next frame goes back from it but not from the last good one, and
+            // the frame after that stays behind it too.
+            auto wallTimeAfter = [&](std::size_t step) {
+                return stored + step < storedCount_ ? RecordingFormat::wallTime(data_, storedOffset(stored + step))
+                                                    : std::numeric_limits<double>::quiet_NaN();
+            };
+            if (keep) {
+                const double next = wallTimeAfter(1);
+                const double afterNext = wallTimeAfter(2);
+                const bool spike = (!anyGood || next >= lastWallTime) && next < wallTime
+                    && (stored + 2 >= storedCount_ || afterNext < wallTime);
+                keep = !spike;
+            }
+            if (keep) {
+                lastAudioTime = audioTime;
+                lastWallTime = wallTime;
+                anyGood = true;
+            }
+        }
+        if (keep) {
+            if (firstDamaged)
+                good.push_back(stored);
+        } else if (!firstDamaged) {
+            firstDamaged = stored;
+            good.reserve(storedCount_);
+            for (std::size_t earlier = 0; earlier < stored; ++earlier)
+                good.push_back(earlier);
+        }
+    }
+    if (!firstDamaged)
+        return;
+    count_ = good.size();
+    goodFrames_ = std::make_shared<const std::vector<std::size_t>>(std::move(good));
+    qCWarning(replayLog).noquote() << "Left out" << storedCount_ - count_ << "damaged of" << storedCount_
+                                   << "frames in" << path << "- the first is frame" << *firstDamaged;
 }
 
 std::size_t RecordingFrames::offset(std::size_t index) const
 {
-    return RecordingFormat::headerSize + index * RecordingFormat::frameSize;
+    const std::size_t stored = goodFrames_ ? (*goodFrames_)[index] : index;
+    return RecordingFormat::headerSize + stored * RecordingFormat::frameSize;
 }
 
 void RecordingFrames::checkIndex(std::size_t index) const

@@ -225,6 +225,11 @@ TEST(RecordingFormat, FramesFromOutsideMustBeFiniteAndPlausible)
         {"NaN sample rate", [](RecordedFrame& f) { f.interval.sampleRate = std::nan(""); }},
         {"sample rate above 1 MHz", [](RecordedFrame& f) { f.interval.sampleRate = 1'000'064; }},
         {"more than ten seconds", [](RecordedFrame& f) { f.interval.sampleCount = 480'001; }},
+        {"Max of 1e21 dB", [](RecordedFrame& f) { f.interval.maxLevel = 1e21; }},
+        {"level below -1000 dB", [](RecordedFrame& f) { f.interval.level = -1000.5; }},
+        {"negative energy", [](RecordedFrame& f) { f.interval.energy = -1; }},
+        {"energy beyond 1000 dB", [](RecordedFrame& f) { f.interval.rawEnergy = 1e300; }},
+        {"NaN peak power", [](RecordedFrame& f) { f.interval.peakPower = std::nan(""); }},
     };
     for (const Case& c : cases) {
         RecordedFrame frame = good;
@@ -235,6 +240,8 @@ TEST(RecordingFormat, FramesFromOutsideMustBeFiniteAndPlausible)
     RecordedFrame edge = good;
     edge.interval.sampleRate = 1'000'000;
     edge.interval.sampleCount = 10'000'000;
+    edge.interval.maxLevel = 1000;
+    edge.interval.energy = 1e100 * 10'000'000;
     EXPECT_TRUE(RecordingFormat::decodeValidated(RecordingFormat::encode(edge)));
 
     auto bytes = RecordingFormat::encode(good);

@@ -126,10 +126,52 @@ TEST_F(RecordingFramesTest, SearchesFindTheLastAudioTimeAndTheFirstWallTime)
     }
 }
 
-TEST_F(RecordingFramesTest, NaNWallTimeCountsAsNotLess)
+TEST_F(RecordingFramesTest, DamagedFramesAreLeftOut)
 {
-    writeBytes(path(), fileOf({timedFrame(0.1, 0.1), timedFrame(0.2, std::nan("")), timedFrame(0.3, 0.3)}));
-    EXPECT_EQ(RecordingFrames(path()).firstIndex(0.25), 1u);
+    auto spoiled = [](double audioTime, double wallTime, void (*spoil)(RecordedFrame&)) {
+        RecordedFrame frame = timedFrame(audioTime, wallTime);
+        spoil(frame);
+        return frame;
+    };
+    const std::vector<RecordedFrame> stored{
+        timedFrame(0.1, 0.1),
+        spoiled(0.15, 0.15, [](RecordedFrame& f) { f.interval.energy = std::nan(""); }),
+        timedFrame(0.2, 0.2),
+        timedFrame(1e15, 0.25),      // a length of hundreds of millions of hours
+        timedFrame(0.1, 0.25),       // audio going back
+        timedFrame(std::nan(""), 0.25),
+        timedFrame(0.25, std::nan("")),
+        spoiled(0.25, 0.25, [](RecordedFrame& f) { f.interval.maxLevel = 1e21; }),
+        spoiled(0.25, 0.25, [](RecordedFrame& f) { f.interval.sampleRate = 0; }),
+        timedFrame(0.25, 1e9),       // one wall time far ahead
+        timedFrame(0.3, 0.3),
+        timedFrame(0.35, 0.29),      // wall time going back
+        timedFrame(0.4, 0.4),
+        timedFrame(0.4 + 6, 0.45),   // six seconds ahead in one step
+        timedFrame(0.5, 0.5),
+        timedFrame(60.5, 60.5),      // a minute lost in a stall moves both times on
+    };
+    writeBytes(path(), fileOf(stored));
+    RecordingFrames frames(path());
+    EXPECT_EQ(frames.storedCount(), stored.size());
+    ASSERT_EQ(frames.count(), 6u);
+    const double goodTimes[] = {0.1, 0.2, 0.3, 0.4, 0.5, 60.5};
+    for (std::size_t i = 0; i < frames.count(); ++i)
+        EXPECT_EQ(frames.frame(i, true), timedFrame(goodTimes[i], goodTimes[i])) << i;
+    EXPECT_EQ(frames.duration(), 60.5);
+    EXPECT_EQ(frames.lastIndex(0.35), 2u);
+    EXPECT_EQ(frames.firstIndex(0.25), 2u);
+
+    // The first frame is held to audio time 0; a file of nothing but damage has no frames.
+    writeBytes(path("late"), fileOf({timedFrame(7, 0.1), timedFrame(0.2, 0.2)}));
+    EXPECT_EQ(RecordingFrames(path("late")).count(), 1u);
+    std::vector<std::uint8_t> zeros = fileOf({});
+    zeros.resize(zeros.size() + 3 * 624, 0);
+    writeBytes(path("zeros"), zeros);
+    RecordingFrames none(path("zeros"));
+    EXPECT_EQ(none.storedCount(), 3u);
+    EXPECT_EQ(none.count(), 0u);
+    EXPECT_EQ(none.duration(), 0.0);
 }
 
 TEST_F(RecordingFramesTest, WriterAppendsFramesThatReadBack)

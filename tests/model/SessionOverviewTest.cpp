@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::size_t fineCount = RecordingFormat::fineCount;
 
-// Frame i: level i dB, energy i + 1, a spectrum whose every fine band is at i dB.
+// Frame i: level i / 4 dB (exact in a float), energy i + 1, a spectrum whose every fine
+// band is at i dB.
 RecordedFrame numberedFrame(std::size_t i)
 {
     RecordedFrame frame;
@@ -26,8 +27,8 @@ RecordedFrame numberedFrame(std::size_t i)
     frame.interval.sampleRate = 48000;
     frame.interval.energy = double(i + 1);
     frame.interval.peakPower = double(i % 7);
-    frame.interval.level = double(i);
-    frame.interval.maxLevel = double(i) + 0.5;
+    frame.interval.level = double(i) / 4;
+    frame.interval.maxLevel = frame.interval.level + 0.5;
     Spectrum spectrum;
     spectrum.fineBandLevels.fill(double(i));
     frame.interval.spectrum = spectrum;
@@ -90,7 +91,7 @@ TEST_F(SessionOverviewTest, FramesMapToAtMost1600Columns)
         SCOPED_TRACE(testing::Message() << c.frames << " frames, column " << c.column);
         const auto overview = SessionOverview::build(framesOf(c.frames));
         EXPECT_EQ(overview.columns, 1600u);
-        EXPECT_EQ(overview.levels[c.column], c.highestLevel);
+        EXPECT_EQ(overview.levels[c.column], c.highestLevel / 4);
         EXPECT_EQ(overview.checkpoints.size(), (c.frames + 599) / 600);
     }
 }
