@@ -1,9 +1,11 @@
 #include "model/Recording.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include "measurement/RecordingFormat.h"
+#include "model/RecordingLog.h"
 #include "model/SessionArchive.h"
 
 namespace viruro {
@@ -23,6 +25,27 @@ std::int64_t sizeOfFiles(const QString& folder)
     for (const QFileInfo& entry : entries)
         size += entry.size();
     return size;
+}
+
+// What stands in for an unreadable document: the folder's name, and its start from the
+// name the recorder gave it ("2026-12-14T19-30-05", perhaps with "-2") or else the folder's
+// last change.
+ShowSession damagedSession(const QString& folder)
+{
+    const QFileInfo info(folder);
+    ShowSession session;
+    session.name = info.fileName().toStdString();
+    std::string stamp = session.name.substr(0, 19);
+    if (stamp.size() == 19 && stamp[13] == '-' && stamp[16] == '-') {
+        stamp[13] = ':';
+        stamp[16] = ':';
+        if (auto start = DateText::parseIso8601(stamp + "Z")) {
+            session.start = *start;
+            return session;
+        }
+    }
+    session.start = DateText::fromUnixSeconds(double(info.lastModified().toMSecsSinceEpoch()) / 1000.0);
+    return session;
 }
 
 } // namespace
@@ -51,13 +74,18 @@ std::optional<Recording> Recording::read(const QString& folder)
 {
     Recording recording;
     recording.folder = folder;
-    try {
-        recording.session = SessionArchive::load(recording.sessionPath());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
     recording.hasAudio = QFileInfo::exists(recording.audioPath());
     recording.hasMeasurements = QFileInfo::exists(recording.framesPath());
+    const bool hasDocument = QFileInfo::exists(recording.sessionPath());
+    if (!hasDocument && !recording.hasAudio && !recording.hasMeasurements)
+        return std::nullopt; // not a recording at all
+    try {
+        recording.session = SessionArchive::load(recording.sessionPath());
+    } catch (const std::exception& error) {
+        qCWarning(recordingLog).noquote() << "Listing" << folder << "as a damaged recording:" << error.what();
+        recording.isDamaged = true;
+        recording.session = damagedSession(folder);
+    }
     recording.size = sizeOfFiles(folder);
     return recording;
 }

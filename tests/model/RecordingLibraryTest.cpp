@@ -6,11 +6,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/time.h>
+
 #include <gtest/gtest.h>
 
 #include "TestDates.h"
 #include "EnvironmentScope.h"
 #include "EventLoopWait.h"
+#include "LogCapture.h"
 #include "common/Json.h"
 
 namespace viruro {
@@ -94,12 +97,22 @@ TEST_F(RecordingLibraryTest, ReadsFlagsAndSizeOfTheFolderItself)
     EXPECT_EQ(RecordingLibrary::bytesPerHour, 51'264'000);
 }
 
-TEST_F(RecordingLibraryTest, LeavesOutWhatIsNotARecording)
+TEST_F(RecordingLibraryTest, ListsDamagedRecordingsAndLeavesOutWhatIsNotOne)
 {
+    const test::LogCapture log("Viruro.Recording");
     addRecording("good", utc("2026-12-14T20:00:00Z"));
-    QDir(library()).mkdir("empty-document");
-    writeFile(QDir(library()).filePath("empty-document/session.json"), "");
-    QDir(library()).mkdir("no-document");
+    // Damaged: a document that is empty, missing beside measurements, or cut short.
+    QDir(library()).mkdir("2026-12-14T21-00-00");
+    writeFile(QDir(library()).filePath("2026-12-14T21-00-00/session.json"), "");
+    QDir(library()).mkdir("2026-12-14T19-00-00-2");
+    writeFile(QDir(library()).filePath("2026-12-14T19-00-00-2/measurements.viruro"), QByteArray(32, 'x'));
+    QDir(library()).mkdir("renamed");
+    writeFile(QDir(library()).filePath("renamed/session.json"), R"({"id":"5A)");
+    writeFile(QDir(library()).filePath("renamed/audio.aac"), QByteArray(100, 'x'));
+    const timeval lastChange[2] = {{1'797'206'400, 0}, {1'797'206'400, 0}}; // 2026-12-14T00:00:00Z
+    ASSERT_EQ(::utimes(QFile::encodeName(QDir(library()).filePath("renamed")).constData(), lastChange), 0);
+    // Not recordings at all.
+    QDir(library()).mkdir("no-files");
     writeFile(QDir(library()).filePath("2026-12-14T18-00-00.json"),
         QByteArray::fromStdString(json::dump(ShowSession("Loose", utc("2026-12-14T18:00:00Z"), "A / Fast", {}).toJson())));
     // A link to a recording elsewhere is not one of ours.
@@ -110,7 +123,23 @@ TEST_F(RecordingLibraryTest, LeavesOutWhatIsNotARecording)
         QByteArray::fromStdString(json::dump(ShowSession("Outside", utc("2026-12-14T22:00:00Z"), "A / Fast", {}).toJson())));
     ASSERT_TRUE(QFile::link(outside, QDir(library()).filePath("linked")));
 
-    EXPECT_EQ(names(RecordingLibrary::scan(library())), QStringList({"good"}));
+    const auto recordings = RecordingLibrary::scan(library());
+    ASSERT_EQ(names(recordings), QStringList({"2026-12-14T21-00-00", "good", "2026-12-14T19-00-00-2", "renamed"}));
+    EXPECT_FALSE(recordings[1].isDamaged);
+    for (std::size_t i : {0, 2, 3}) {
+        const Recording& damaged = recordings[i];
+        EXPECT_TRUE(damaged.isDamaged) << i;
+        EXPECT_EQ(damaged.session.name, damaged.folderName().toStdString());
+        EXPECT_EQ(damaged.session.id, Uuid());
+        EXPECT_EQ(log.count(damaged.folder), 1) << "each damaged folder is logged";
+    }
+    EXPECT_EQ(recordings[0].session.start, utc("2026-12-14T21:00:00Z"));
+    EXPECT_EQ(recordings[2].session.start, utc("2026-12-14T19:00:00Z"));
+    EXPECT_EQ(recordings[3].session.start, utc("2026-12-14T00:00:00Z"));
+    EXPECT_TRUE(recordings[3].hasAudio);
+    EXPECT_EQ(recordings[3].size, 100 + 9);
+    // A rescan finds the same list, so nothing is published again.
+    EXPECT_EQ(RecordingLibrary::scan(library()), recordings);
 }
 
 TEST_F(RecordingLibraryTest, RefreshPublishesOnlyRealChanges)

@@ -186,6 +186,32 @@ TEST_F(RecordingsViewTest, AReplayOpenedAsTheSessionEndsTakesUpItsFinishedDocume
     EXPECT_EQ(view->replayView()->recording().session.end, ended.end);
 }
 
+TEST_F(RecordingsViewTest, ADamagedRecordingIsListedAndCanOnlyBeMovedToTheBin)
+{
+    fixture.record("Matinee", at(0), 5);
+    const QString folder = QDir(fixture.library()).filePath("2026-12-14T21-00-00");
+    QDir().mkpath(folder);
+    QFile document(QDir(folder).filePath("session.json"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.write("{\"id\":");
+    document.close();
+    auto view = makeView();
+    show(*view);
+    ASSERT_EQ(view->list().count(), 2);
+    const auto damaged = library.recording("2026-12-14T21-00-00");
+    ASSERT_TRUE(damaged && damaged->isDamaged);
+    EXPECT_TRUE(view->list().item(0)->data(Qt::AccessibleTextRole).toString().contains("Damaged"));
+
+    view->setSelectedRecordingName(damaged->folderName());
+    EXPECT_EQ(view->detail(), RecordingsView::Detail::damaged);
+    EXPECT_EQ(placeholderTitle(*view), "Recording Damaged");
+    EXPECT_EQ(view->replayView(), nullptr);
+    EXPECT_TRUE(fixture.made.empty()) << "no player for a damaged recording";
+    const auto menu = view->contextMenu(*damaged);
+    EXPECT_TRUE(menu->actions()[2]->isEnabled());
+    EXPECT_EQ(RecordingsView::deletionTitle(*damaged), "Move \u201C2026-12-14T21-00-00\u201D to the Bin?");
+}
+
 TEST_F(RecordingsViewTest, APreselectionWaitsForTheLibraryToHoldIt)
 {
     auto view = makeView();

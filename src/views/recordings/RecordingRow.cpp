@@ -17,6 +17,7 @@ namespace viruro {
 namespace {
 
 const QString separator = QStringLiteral("\u00B7");
+const QString damaged = QStringLiteral("Damaged");
 
 } // namespace
 
@@ -25,8 +26,8 @@ QStringList RecordingRow::information(const Recording& recording, bool isRecordi
     if (isRecording)
         return {QStringLiteral("Recording")};
     const ShowSession& session = recording.session;
-    QStringList parts{DurationText::hoursAndMinutes(session.duration(now), locale), separator,
-        ByteCountText::file(recording.size, locale)};
+    QStringList parts{recording.isDamaged ? damaged : DurationText::hoursAndMinutes(session.duration(now), locale),
+        separator, ByteCountText::file(recording.size, locale)};
     if (!recording.hasAudio)
         parts << separator << QStringLiteral("No audio");
     return parts;
@@ -51,7 +52,8 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
         line->addWidget(new RoleLabel(parts.front(), caption, ColorRole::red, this));
     } else {
         for (const QString& part : parts) {
-            line->addWidget(new RoleLabel(part, Typography::font(TextStyle::caption), ColorRole::tertiary, this));
+            const ColorRole role = recording.isDamaged && part == damaged ? ColorRole::orange : ColorRole::tertiary;
+            line->addWidget(new RoleLabel(part, Typography::font(TextStyle::caption), role, this));
         }
     }
     line->addStretch();
@@ -68,7 +70,8 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
     if (isRecording) {
         spoken << parts.front();
     } else {
-        spoken << DurationText::spokenHoursAndMinutes(session.duration(now)) << parts[2];
+        spoken << (recording.isDamaged ? damaged : DurationText::spokenHoursAndMinutes(session.duration(now)))
+               << parts[2];
         if (!recording.hasAudio)
             spoken << parts.back();
     }

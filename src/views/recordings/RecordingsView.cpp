@@ -172,7 +172,9 @@ void RecordingsView::showDetail()
         = selectedName_ ? environment_.library.recording(*selectedName_) : std::nullopt;
     Detail detail = Detail::selectRecording;
     if (recording)
-        detail = isRecordingInProgress(*recording) ? Detail::recordingInProgress : Detail::replay;
+        detail = isRecordingInProgress(*recording) ? Detail::recordingInProgress
+            : recording->isDamaged                 ? Detail::damaged
+                                                   : Detail::replay;
     if (detail == detail_ && recording == detailRecording_ && (replay_ != nullptr || placeholder_ != nullptr))
         return;
     detail_ = detail;
@@ -191,6 +193,10 @@ void RecordingsView::showDetail()
     case Detail::recordingInProgress:
         placeholder_ = new ContentUnavailableView(Symbol::recordCircle,
             QStringLiteral("Recording in Progress"), QStringLiteral("You can replay this session once it ends."));
+        break;
+    case Detail::damaged:
+        placeholder_ = new ContentUnavailableView(Symbol::warning, QStringLiteral("Recording Damaged"),
+            QStringLiteral("This recording's session couldn't be read, so it can't be replayed. You can move it to the Bin."));
         break;
     case Detail::replay:
         replay_ = new ReplayView(

@@ -32,7 +32,8 @@ class SessionStore;
 // The recordings window's content: every recording of the library beside the replay of the
 // selected one. The selection is a folder name, so it holds across rescans and may name a
 // recording the library does not list (yet); the replay then waits for it. A recording
-// whose session is still running can be neither replayed nor moved to the Bin.
+// whose session is still running can be neither replayed nor moved to the Bin; a damaged
+// one cannot be replayed but can be moved to the Bin.
 class RecordingsView final : public QWidget {
     Q_OBJECT
 
@@ -49,7 +50,7 @@ public:
         FileManager fileManager = {};
     };
 
-    enum class Detail { selectRecording, recordingInProgress, replay };
+    enum class Detail { selectRecording, recordingInProgress, damaged, replay };
 
     explicit RecordingsView(Environment environment, QWidget* parent = nullptr);
     ~RecordingsView() override;
