@@ -163,6 +163,8 @@ std::optional<MicrophoneCorrection::ParseError> problem(const std::vector<Microp
 {
     if (points.size() < kMinimumPointCount)
         return MicrophoneCorrection::ParseError::tooFewPoints;
+    if (points.size() > MicrophoneCorrection::maximumPointCount)
+        return MicrophoneCorrection::ParseError::tooManyPoints;
     for (const auto& point : points) {
         bool plausible = std::isfinite(point.frequency) && std::isfinite(point.response)
             && std::abs(point.response) < kMaximumResponse && point.frequency < kMaximumFrequency;
@@ -181,6 +183,10 @@ const char* describe(MicrophoneCorrection::ParseError error)
         return "too few frequencies";
     case MicrophoneCorrection::ParseError::implausibleValues:
         return "values outside the range of a measurement microphone";
+    case MicrophoneCorrection::ParseError::fileTooLarge:
+        return "a file too large for a correction";
+    case MicrophoneCorrection::ParseError::tooManyPoints:
+        return "too many frequencies";
     }
     return "unreadable correction";
 }
@@ -202,6 +208,8 @@ MicrophoneCorrection::MicrophoneCorrection(std::string name, std::vector<Point> 
 
 MicrophoneCorrection MicrophoneCorrection::parsing(std::string_view text, std::string name)
 {
+    if (text.size() > maximumFileSize)
+        throw ParseFailure(ParseError::fileTooLarge);
     std::vector<Point> points;
     std::optional<double> sensitivity;
     for (std::string_view rawLine : nonEmptyLines(text)) {

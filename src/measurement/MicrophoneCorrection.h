@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,13 @@ struct MicrophoneCorrection {
         bool operator==(const Point&) const = default;
     };
 
-    enum class ParseError { noData, tooFewPoints, implausibleValues };
+    // A file too large or a curve too long to be a microphone's is refused before it can
+    // slow down every later use of the settings.
+    enum class ParseError { noData, tooFewPoints, implausibleValues, fileTooLarge, tooManyPoints };
+
+    // Bytes of a correction file, and points of a curve, beyond which it is refused.
+    static constexpr std::size_t maximumFileSize = std::size_t(1) << 20;
+    static constexpr std::size_t maximumPointCount = 10'000;
 
     class ParseFailure : public std::runtime_error {
     public:
@@ -45,7 +52,9 @@ struct MicrophoneCorrection {
     MicrophoneCorrection(std::string name, std::vector<Point> points, std::optional<double> sensitivityFactor = {});
 
     // Reads the text of a correction file: frequency and response columns, comments, an
-    // optional "sens factor = …" line. Throws ParseFailure with exactly one error.
+    // optional "sens factor = …" line. Throws ParseFailure with exactly one error: a text
+    // longer than maximumFileSize is fileTooLarge before anything is read, and a curve of
+    // more than maximumPointCount points is tooManyPoints once enough points were found.
     static MicrophoneCorrection parsing(std::string_view text, std::string name);
 
     // The curve in dB, interpolated linearly in log frequency and held flat beyond its ends;

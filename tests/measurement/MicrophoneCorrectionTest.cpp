@@ -23,6 +23,23 @@ std::optional<ParseError> parseError(const std::string& text)
     return std::nullopt;
 }
 
+// `count` points from 20 Hz up, 1 Hz apart, flat.
+std::string pointLines(std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += std::to_string(20 + i) + " 0\n";
+    return text;
+}
+
+// The text followed by a comment that makes it `size` bytes long.
+std::string padded(std::string text, std::size_t size)
+{
+    text += "#";
+    text.resize(size, 'x');
+    return text;
+}
+
 MicrophoneCorrection curve(std::vector<Point> points)
 {
     return MicrophoneCorrection("curve", std::move(points));
@@ -91,8 +108,14 @@ TEST(MicrophoneCorrection, ReportsOneErrorInOrder)
              {"100 0\n1000 0\n200 39.99\n99999 -39.99", std::nullopt},
              // The implausible duplicate comes second, so the first one wins and nothing is wrong.
              {"100 0\n1000 0\n200 1\n200 99", std::nullopt},
+             {pointLines(10'000), std::nullopt},
+             {pointLines(10'001), ParseError::tooManyPoints},
+             // Repeated frequencies do not count: the curve is what is limited.
+             {pointLines(10'000) + pointLines(5), std::nullopt},
+             {padded("100 0\n1000 0\n200 1\n", 1 << 20), std::nullopt},
+             {padded("100 0\n1000 0\n200 1\n", (1 << 20) + 1), ParseError::fileTooLarge},
          }) {
-        EXPECT_EQ(parseError(c.text), c.error) << c.text;
+        EXPECT_EQ(parseError(c.text), c.error) << c.text.substr(0, 60) << " (" << c.text.size() << " bytes)";
     }
 }
 
@@ -167,6 +190,11 @@ TEST(MicrophoneCorrection, StoredFormThatWouldNotPassAsAFileReadsAsAbsent)
          }) {
         EXPECT_EQ(MicrophoneCorrection::fromJson(json::parse(text)), std::nullopt) << text;
     }
+    // A curve too long to be a microphone's, as older versions stored it.
+    std::vector<Point> dense;
+    for (std::size_t i = 0; i < 10'001; ++i)
+        dense.push_back({20.0 + double(i), 0});
+    EXPECT_EQ(MicrophoneCorrection::fromJson(MicrophoneCorrection("m", dense).toJson()), std::nullopt);
     // A NaN can only come from memory, never from text; it is not a plausible response either.
     Json withNaN = MicrophoneCorrection("m", {{20, 0}, {30, 0}, {40, 0}}).toJson();
     withNaN["points"][1]["response"] = std::nan("");

@@ -32,6 +32,16 @@ struct CorrectionSection : SettingsFixture {
     }
 };
 
+// A flat curve of `count` points 0.01 Hz apart from 20 Hz: 20,000 points make about
+// 300 kB, a million about 15 MB.
+QByteArray denseCurve(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QByteArray::number(20 + i / 100.0, 'f', 2) + " 0.0\n";
+    return text;
+}
+
 MicrophoneCorrection curve(std::vector<MicrophoneCorrection::Point> points)
 {
     return MicrophoneCorrection("curve.txt", std::move(points));
@@ -101,6 +111,8 @@ TEST_F(CorrectionSection, AFailedLoadExplainsWhyAndKeepsTheCorrectionInForce)
         {write("latin1.txt", "100 1\n1000 0\n10000 -1\n# r\xE9ponse\n"), "That file couldn't be read as text."},
         {dir.filePath("missing.txt"), "That file couldn't be read as text."},
         {dir.path(), "That file couldn't be read as text."},
+        {write("dense.txt", denseCurve(20'000)), "That file has too many frequencies to describe a microphone."},
+        {write("huge.txt", denseCurve(1'000'000)), "That file is too large to be a microphone correction."},
     };
     auto& warning = child<QWidget>(section, "loadWarning");
     for (const auto& [file, text] : failures) {

@@ -147,9 +147,14 @@ std::variant<MicrophoneCorrection, QString> MicrophoneCorrectionSection::read(co
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return unreadableText;
-    const QByteArray bytes = file.readAll();
+    // One byte more than a correction may hold tells a file too large without reading it
+    // all (it may be a device that never ends).
+    const auto limit = static_cast<qint64>(MicrophoneCorrection::maximumFileSize);
+    const QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
         return unreadableText;
+    if (bytes.size() > limit)
+        return errorText(MicrophoneCorrection::ParseError::fileTooLarge);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -172,6 +177,10 @@ QString MicrophoneCorrectionSection::errorText(MicrophoneCorrection::ParseError 
         return QStringLiteral("That file has too few frequencies to describe a microphone.");
     case MicrophoneCorrection::ParseError::implausibleValues:
         return QStringLiteral("That file's levels are outside the range of a measurement microphone.");
+    case MicrophoneCorrection::ParseError::fileTooLarge:
+        return QStringLiteral("That file is too large to be a microphone correction.");
+    case MicrophoneCorrection::ParseError::tooManyPoints:
+        return QStringLiteral("That file has too many frequencies to describe a microphone.");
     }
     return unreadableText;
 }
