@@ -109,7 +109,8 @@ void seekInThreeHours(benchmark::State& state)
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    if (QCoreApplication::instance() == nullptr)
+        new QCoreApplication(argc, argv);
     SessionPlayer player(threeHourShow(), 60, [] { return std::make_unique<NullAudioOutput>(); });
     while (!player.overview())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 
 #include "platform/SecretStore.h"
@@ -133,6 +135,8 @@ AppSettings::AppSettings(std::shared_ptr<SettingsFile> defaults, std::shared_ptr
 {
     load();
     loadPasscode();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppSettings::flush);
 }
 
 AppSettings::~AppSettings() = default;
@@ -313,14 +317,36 @@ void AppSettings::setQlabPort(qint64 value)
 void AppSettings::setQlabPasscode(const QString& value)
 {
     passcodeAssigned_ = true;
+    passcodeUnstored_ = true;
     bool differs = !same(qlabPasscode_, value);
     qlabPasscode_ = value;
-    // The secret store only: never the settings file. Should no secret service answer,
-    // the value held here serves for the rest of the run.
-    if (secrets_)
-        secrets_->write(QString::fromLatin1(kPasscodeAccount), qlabPasscode_);
     if (differs)
         emit qlabPasscodeChanged();
+}
+
+void AppSettings::storePasscode()
+{
+    // The secret store only: never the settings file. Should no secret service answer,
+    // the value held here serves for the rest of the run.
+    if (!secrets_ || !passcodeUnstored_)
+        return;
+    passcodeUnstored_ = false;
+    secrets_->write(QString::fromLatin1(kPasscodeAccount), qlabPasscode_);
+}
+
+void AppSettings::flush()
+{
+    if (secrets_ && passcodeUnstored_) {
+        // Quitting ends the event loop the secret store answers on: wait for it here.
+        passcodeUnstored_ = false;
+        auto answered = std::make_shared<bool>(false);
+        secrets_->write(QString::fromLatin1(kPasscodeAccount), qlabPasscode_, [answered](SecretStatus) { *answered = true; });
+        const QDeadlineTimer deadline(passcodeDeadline);
+        while (!*answered && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    if (defaults_)
+        defaults_->flush();
 }
 
 void AppSettings::setQlabWorkspace(const QString& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -24,15 +25,18 @@ class SettingsFile;
 class SettingsValue;
 
 // The user's persistent choices, one observable property per setting, each stored under
-// its own name as key. Every assignment is written at once (there is nothing to save at
-// stop); observers hear of an assignment only when the value changes. A missing key, a
-// value of the wrong kind or an unknown raw value reads as the default.
+// its own name as key. Every assignment is handed to the settings file at once, which
+// writes its changes together, off the window's thread; observers hear of an assignment
+// only when the value changes. A missing key, a value of the wrong kind or an unknown raw
+// value reads as the default. flush() writes everything now; it runs when the application
+// is about to quit.
 //
 // The QLab passcode lives in the secret store only. It is read asynchronously when the
 // store is built: until the answer arrives the passcode is empty, and when it arrives the
 // property changes and notifies as any assignment would (an assignment made meanwhile
-// wins). Without a secret store, or when no secret service answers, the passcode stays in
-// memory for the run.
+// wins). An assignment reaches the secret store with storePasscode(), when the editing
+// ends, not with every keystroke. Without a secret store, or when no secret service
+// answers, the passcode stays in memory for the run.
 //
 // Without a settings file (inert mode) every setting starts at its default and nothing is
 // written. Main thread only.
@@ -174,6 +178,14 @@ public:
     void setRecordsLevelHistory(bool value);
     void setRecordsSessions(bool value);
 
+    // Replaces the passcode's item in the secret store with the passcode held, when it was
+    // assigned since it was last stored.
+    void storePasscode();
+    // Stores an assigned passcode, waiting for the secret store at most `passcodeDeadline`,
+    // and writes the settings file, waiting until it is on disk.
+    void flush();
+    static constexpr std::chrono::milliseconds passcodeDeadline{2000};
+
     // The Brighter and Dimmer commands: adds `delta` to the brightness in place. Observers
     // always hear of it, changed or not; then the brightness is clamped and written.
     void adjustScreenBrightness(double delta);
@@ -241,6 +253,7 @@ private:
     std::shared_ptr<SettingsFile> defaults_;
     std::shared_ptr<SecretStore> secrets_;
     bool passcodeAssigned_ = false;
+    bool passcodeUnstored_ = false; // assigned since it was last handed to the secret store
 
     QString inputDeviceUID_;
     qint64 inputChannel_ = 0;

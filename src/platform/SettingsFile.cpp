@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "platform/SettingsLog.h"
@@ -89,9 +89,19 @@ Json toJson(const SettingsValue& value)
 
 } // namespace
 
-SettingsFile::SettingsFile(QString path) : path_(std::move(path))
+SettingsFile::SettingsFile(QString path, std::chrono::milliseconds saveDelay) : path_(std::move(path))
 {
     load();
+    saveTimer_.setSingleShot(true);
+    saveTimer_.setInterval(saveDelay);
+    QObject::connect(&saveTimer_, &QTimer::timeout, &saveTimer_, [this] { save(); });
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &saveTimer_, [this] { flush(); });
+}
+
+SettingsFile::~SettingsFile()
+{
+    flush();
 }
 
 QString SettingsFile::standardPath()
@@ -121,13 +131,22 @@ void SettingsFile::setValue(const QString& key, const SettingsValue& value)
     } else {
         document_[keyText(key)] = std::move(json);
     }
-    save();
+    scheduleSave();
 }
 
 void SettingsFile::remove(const QString& key)
 {
     document_.erase(keyText(key));
-    save();
+    scheduleSave();
+}
+
+void SettingsFile::flush()
+{
+    if (saveTimer_.isActive()) {
+        saveTimer_.stop();
+        save();
+    }
+    writer_.flush();
 }
 
 void SettingsFile::load()
@@ -174,26 +193,29 @@ void SettingsFile::setAside(const QString& reason)
     }
 }
 
+void SettingsFile::scheduleSave()
+{
+    // Changes that follow each other within the delay share its one write.
+    if (writable_ && !saveTimer_.isActive())
+        saveTimer_.start();
+}
+
 void SettingsFile::save()
 {
     if (!writable_)
         return;
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    std::string text;
-    try {
-        text = json::dumpIndented(document_) + "\n";
-    } catch (const std::exception& error) {
-        qCWarning(viruroSettingsLog) << "The settings could not be encoded:" << error.what();
-        return;
-    }
-    bool saved = file.open(QIODevice::WriteOnly)
-        && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
-        && file.commit();
-    // A slider dragged over a full disk would otherwise log every step.
-    if (!saved && !saveFailing_)
-        qCWarning(viruroSettingsLog) << "The settings could not be saved to" << path_ << file.errorString();
-    saveFailing_ = !saved;
+    writer_.write(
+        path_,
+        [path = path_, document = document_]() -> std::optional<QByteArray> {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            return QByteArray::fromStdString(json::dumpIndented(document) + "\n");
+        },
+        [this](bool saved, const QString& error) {
+            // A slider dragged over a full disk would otherwise log every write.
+            if (!saved && !saveFailing_)
+                qCWarning(viruroSettingsLog) << "The settings could not be saved to" << path_ << error;
+            saveFailing_ = !saved;
+        });
 }
 
 } // namespace viruro

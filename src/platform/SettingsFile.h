@@ -1,19 +1,27 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include <QString>
+#include <QTimer>
 
 #include "common/Json.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/SettingsValue.h"
 
 namespace viruro {
 
 // The persistent key-value store of the user's settings: one JSON document whose members
 // are the keys. Integers and reals keep their JSON kinds; dates and data are tagged objects
-// ({"$date": seconds since 2001-01-01Z} and {"$data": Base64}). Every assignment rewrites
-// the whole file atomically, so a crash never leaves half a file behind. Members of any
-// other shape are kept as they are and read as absent.
+// ({"$date": seconds since 2001-01-01Z} and {"$data": Base64}). Members of any other shape
+// are kept as they are and read as absent.
+//
+// Assignments take effect in memory at once. The file is rewritten whole and atomically, so
+// a crash never leaves half a file behind, on a thread of its own, once the changes have
+// rested for the save delay: a slider dragged or a name typed costs at most one write per
+// delay, never one per step. flush() writes at once; the store flushes when the
+// application is about to quit and when it is destroyed.
 //
 // A file that cannot be parsed is renamed aside (settings.json.corrupt, .corrupt-2, …) and
 // the store starts empty; if it cannot be moved, nothing is written this run, so it is never
@@ -23,8 +31,16 @@ namespace viruro {
 // Main thread only.
 class SettingsFile {
 public:
+    // Changes are written at most this often.
+    static constexpr std::chrono::milliseconds defaultSaveDelay{500};
+
     // `path` is the JSON file; its folder is created on the first write.
-    explicit SettingsFile(QString path);
+    explicit SettingsFile(QString path, std::chrono::milliseconds saveDelay = defaultSaveDelay);
+    // Writes what is not written yet.
+    ~SettingsFile();
+
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
 
     // settings.json in the application's configuration folder.
     static QString standardPath();
@@ -34,11 +50,14 @@ public:
     std::optional<SettingsValue> value(const QString& key) const;
     bool contains(const QString& key) const;
 
-    // Stores the value and rewrites the file. A real or date that is not finite cannot be
-    // written, and removes the key instead.
+    // Stores the value, to be written with the next save. A real or date that is not
+    // finite cannot be written, and removes the key instead.
     void setValue(const QString& key, const SettingsValue& value);
-    // Removes the key (writing nothing to it) and rewrites the file.
+    // Removes the key (writing nothing to it), to be written with the next save.
     void remove(const QString& key);
+
+    // Writes the changes not written yet and waits until they are on disk.
+    void flush();
 
     // Where an unparseable file was moved at load, if one was.
     const std::optional<QString>& setAsidePath() const { return setAsidePath_; }
@@ -46,13 +65,16 @@ public:
 private:
     void load();
     void setAside(const QString& reason);
+    void scheduleSave();
     void save();
 
     QString path_;
     Json document_ = Json::object();
     bool writable_ = true;
-    bool saveFailing_ = false;
     std::optional<QString> setAsidePath_;
+    QTimer saveTimer_;
+    bool saveFailing_ = false; // the writer's thread only
+    FileWriteQueue writer_;    // last: finishes its writes before the rest goes
 };
 
 } // namespace viruro

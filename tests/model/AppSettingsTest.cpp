@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QFile>
+#include <QPointer>
 #include <QMetaProperty>
 #include <QTemporaryDir>
 
@@ -73,25 +74,41 @@ protected:
         file.write(text.data(), static_cast<qint64>(text.size()));
     }
 
-    QByteArray raw() const
+    // What the stores opened so far have written, once they have written everything.
+    QByteArray raw()
     {
+        flushOpened();
         QFile file(path());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // The file's members; none while no file was written.
-    Json document() const { return QFile::exists(path()) ? json::parse(raw().toStdString()) : Json::object(); }
+    Json document()
+    {
+        const QByteArray text = raw();
+        return QFile::exists(path()) ? json::parse(text.toStdString()) : Json::object();
+    }
 
     // A store over the file, as at start; the secret store's answer is let in.
     std::unique_ptr<AppSettings> open()
     {
+        flushOpened();
         auto settings = std::make_unique<AppSettings>(std::make_shared<SettingsFile>(path()), secrets);
         QCoreApplication::processEvents();
+        opened.emplace_back(settings.get());
         return settings;
+    }
+
+    void flushOpened()
+    {
+        for (const QPointer<AppSettings>& settings : opened)
+            if (settings)
+                settings->flush();
     }
 
     QTemporaryDir dir;
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::vector<QPointer<AppSettings>> opened;
 };
 
 TEST_F(AppSettingsTest, AnEmptyStoreHoldsTheDefaultsAndWritesNothing)
@@ -491,10 +508,20 @@ TEST_F(AppSettingsTest, ThePasscodeArrivesFromTheSecretStoreAndGoesBackThere)
     EXPECT_EQ(settings.qlabPasscode(), "s3cret");
     EXPECT_EQ(notices.count("qlabPasscode"), 1);
 
+    // Typed key by key, it reaches the secret store when the editing ends.
+    settings.setQlabPasscode("n");
+    settings.setQlabPasscode("n3");
     settings.setQlabPasscode("n3w");
+    EXPECT_EQ(storedSecret(*secrets), "s3cret");
+    settings.storePasscode();
     EXPECT_EQ(storedSecret(*secrets), "n3w");
     settings.setQlabPasscode("");
+    settings.storePasscode();
     EXPECT_EQ(storedSecret(*secrets), "");
+    // Quitting stores what was typed, waiting for the secret store's answer.
+    settings.setQlabPasscode("l4st");
+    settings.flush();
+    EXPECT_EQ(storedSecret(*secrets), "l4st");
     EXPECT_FALSE(QFile::exists(path()));
 }
 
@@ -505,6 +532,7 @@ TEST_F(AppSettingsTest, APasscodeAssignedWhileLoadingWins)
     settings.setQlabPasscode("new");
     QCoreApplication::processEvents();
     EXPECT_EQ(settings.qlabPasscode(), "new");
+    settings.storePasscode();
     EXPECT_EQ(storedSecret(*secrets), "new");
 }
 
@@ -516,7 +544,7 @@ TEST_F(AppSettingsTest, WithoutAKeychainThePasscodeLivesInMemoryForTheRun)
     QCoreApplication::processEvents();
     settings.setQlabPasscode("s3cret");
     settings.setQlabHost("qlab.local");
-    QCoreApplication::processEvents();
+    settings.flush();
     EXPECT_EQ(settings.qlabPasscode(), "s3cret");
     EXPECT_EQ(raw().indexOf("s3cret"), -1);
     EXPECT_FALSE(file->contains("qlabPasscode"));

@@ -123,6 +123,7 @@ TEST(AppUpdater, AutomaticPreferenceIsKeptAndChecksAtStart)
         updater.setChecksAutomatically(true);
         EXPECT_TRUE(updater.checksAutomatically());
     }
+    preferences->flush();
     AppUpdater updater(true, server.address(), std::make_shared<SettingsFile>(preferences->path()),
         QStringLiteral("1.0"));
     EXPECT_TRUE(updater.checksAutomatically());

@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include "EventLoopWait.h"
 
 namespace viruro {
 namespace {
@@ -30,6 +35,12 @@ protected:
     }
 
     Json document() const { return json::parse(readRaw(path()).toStdString()); }
+
+    static ino_t inodeOf(const QString& path)
+    {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+    }
 
     QTemporaryDir dir;
 };
@@ -77,6 +88,7 @@ TEST_F(SettingsFileTest, RemovingAKeyAndForeignMembers)
     }
     file.remove("gone");
     EXPECT_FALSE(file.contains("gone"));
+    file.flush();
     Json json = document();
     EXPECT_FALSE(json.contains("gone"));
     // Members the store does not understand belong to someone: they are kept as they were.
@@ -101,6 +113,7 @@ TEST_F(SettingsFileTest, ANumberTheFileCannotHoldRemovesTheKey)
     file.setValue("when", SettingsValue::date(Date(Seconds(std::numeric_limits<double>::infinity()))));
     EXPECT_FALSE(file.contains("level"));
     EXPECT_FALSE(file.contains("when"));
+    file.flush();
     EXPECT_EQ(document(), Json::object());
 }
 
@@ -116,6 +129,7 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAsideNeverOverwritten)
         EXPECT_EQ(readRaw(path() + ".corrupt"), damaged);
         EXPECT_FALSE(file.contains("weighting"));
         file.setValue("weighting", SettingsValue::text("Z"));
+        file.flush();
         EXPECT_EQ(document()["weighting"], "Z");
     }
 
@@ -133,8 +147,38 @@ TEST_F(SettingsFileTest, AFileThatCanBeNeitherReadNorMovedIsLeftAlone)
     QDir().mkpath(path());
     SettingsFile file(path());
     file.setValue("weighting", SettingsValue::text("C"));
+    file.flush();
     EXPECT_EQ(file.value("weighting"), SettingsValue::text("C")) << "the value stays in memory";
     EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+TEST_F(SettingsFileTest, ABurstOfChangesIsWrittenOnceAfterItAndAlwaysBeforeQuitting)
+{
+    SettingsFile file(path(), std::chrono::milliseconds(40));
+    // A brightness slider dragged: hundreds of assignments, none of them written on the spot.
+    for (int step = 0; step <= 400; ++step)
+        file.setValue("screenBrightness", SettingsValue::real(0.2 + step * 0.002));
+    EXPECT_FALSE(QFile::exists(path()));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path()); }, std::chrono::seconds(5)));
+    file.flush();
+    EXPECT_EQ(document()["screenBrightness"], 1.0);
+    // The one write holds the burst: no other follows it.
+    const ino_t inode = inodeOf(path());
+    test::runEventLoop(std::chrono::milliseconds(120));
+    EXPECT_EQ(inodeOf(path()), inode) << "every write replaces the file";
+
+    // Quitting, a flush and the end of the store each write what waits.
+    file.setValue("weighting", SettingsValue::text("C"));
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
+    EXPECT_EQ(document()["weighting"], "C");
+    file.setValue("weighting", SettingsValue::text("Z"));
+    file.flush();
+    EXPECT_EQ(document()["weighting"], "Z");
+    {
+        SettingsFile later(path(), std::chrono::hours(1));
+        later.setValue("response", SettingsValue::text("slow"));
+    }
+    EXPECT_EQ(document()["response"], "slow");
 }
 
 } // namespace

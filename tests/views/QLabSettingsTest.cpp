@@ -124,6 +124,20 @@ TEST_F(QLabPane, AdvancedHoldsWorkspaceAndAMaskedPasscodeKeptOutOfTheSettingsFil
     type(passcode, QStringLiteral("8642"));
     EXPECT_EQ(settings->qlabWorkspace(), "Act 2");
     EXPECT_EQ(settings->qlabPasscode(), "8642");
+    // The keychain hears of the passcode once the typing is done, not with every key.
+    auto stored = [&] {
+        std::optional<QString> secret;
+        secrets->read(AppSettings::kPasscodeAccount, [&](SecretStatus status, const QString& text) {
+            if (status == SecretStatus::ok)
+                secret = text;
+        });
+        QCoreApplication::processEvents();
+        return secret;
+    };
+    EXPECT_EQ(stored(), std::nullopt);
+    emit passcode.editingFinished();
+    EXPECT_EQ(stored(), "8642");
+    settings->flush();
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("8642"));

@@ -41,6 +41,8 @@ struct SettingsFixture : ::testing::Test {
     // A store over the same file as at the next start: what the panes wrote is read back.
     std::unique_ptr<AppSettings> open()
     {
+        if (settings)
+            settings->flush();
         auto opened = std::make_unique<AppSettings>(std::make_shared<SettingsFile>(path()), secrets);
         QCoreApplication::processEvents();
         return opened;

@@ -118,6 +118,8 @@ QLabSettings::QLabSettings(AppSettings& settings, QLabClient& qlab, QWidget* par
     passcode_->setEchoMode(QLineEdit::Password);
     advanced_->addRow(QStringLiteral("Passcode"), passcode_);
     connect(passcode_, &QLineEdit::textEdited, &settings_, &AppSettings::setQlabPasscode);
+    // The secret store is written once the typing is done, not with every key.
+    connect(passcode_, &QLineEdit::editingFinished, &settings_, &AppSettings::storePasscode);
 
     for (auto changed : {&AppSettings::qlabEnabledChanged, &AppSettings::qlabHostChanged,
              &AppSettings::qlabPortChanged, &AppSettings::timecodeFallbackRateChanged,
@@ -126,6 +128,12 @@ QLabSettings::QLabSettings(AppSettings& settings, QLabClient& qlab, QWidget* par
         connect(&settings_, changed, this, &QLabSettings::refresh);
     connect(&qlab_, &QLabClient::stateChanged, this, &QLabSettings::refresh);
     refresh();
+}
+
+void QLabSettings::hideEvent(QHideEvent* event)
+{
+    settings_.storePasscode();
+    SettingsForm::hideEvent(event);
 }
 
 std::optional<qint64> QLabSettings::parsePort(const QString& text)

@@ -37,6 +37,10 @@ public:
 
     static const QString hostPrompt;
 
+protected:
+    // Closing the window ends the passcode's editing too.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void refresh();
 
