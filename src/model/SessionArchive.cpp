@@ -9,11 +9,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "measurement/RecordingFormat.h"
 #include "model/RecordingLog.h"
+#include "platform/AtomicFile.h"
 
 namespace viruro::SessionArchive {
 
@@ -68,17 +68,10 @@ bool makeLibrary(const QString& library)
 
 bool writeAtomically(const QString& path, const std::string& text)
 {
-    // Unbuffered, so a short write on a full disk shows in write()'s count: a buffered
-    // QSaveFile flushes on commit, takes a short write for success and renames a cut-off
-    // document over the good one.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
-        && file.commit())
-        return true;
-    qCCritical(recordingLog).noquote() << "Couldn't save the session document" << path << ":" << file.errorString();
-    file.cancelWriting();
-    return false;
+    const std::optional<QString> failure = AtomicFile::write(path, QByteArrayView(text.data(), qsizetype(text.size())));
+    if (failure)
+        qCCritical(recordingLog).noquote() << "Couldn't save the session document" << path << ":" << *failure;
+    return !failure;
 }
 
 } // namespace

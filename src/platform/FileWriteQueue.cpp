@@ -1,8 +1,7 @@
 #include "platform/FileWriteQueue.h"
 
 #include <algorithm>
-
-#include <QSaveFile>
+#include <exception>
 
 namespace viruro {
 
@@ -18,18 +17,15 @@ FileWriteQueue::~FileWriteQueue()
     worker_.join();
 }
 
-void FileWriteQueue::write(QString path, Encoder encode, Completion done)
+void FileWriteQueue::write(QString path, std::function<void()> write)
 {
     {
         std::lock_guard lock(mutex_);
         auto waiting = std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& job) { return job.path == path; });
-        if (waiting != waiting_.end()) {
-            // The newer write takes the waiting one's place in the order.
-            waiting->encode = std::move(encode);
-            waiting->done = std::move(done);
-        } else {
-            waiting_.push_back(Job{std::move(path), std::move(encode), std::move(done)});
-        }
+        if (waiting != waiting_.end())
+            waiting->write = std::move(write); // in the waiting one's place in the order
+        else
+            waiting_.push_back(Job{std::move(path), std::move(write)});
     }
     changed_.notify_all();
 }
@@ -38,14 +34,6 @@ void FileWriteQueue::flush()
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return waiting_.empty() && !writing_; });
-}
-
-std::optional<QString> FileWriteQueue::writeNow(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return std::nullopt;
-    return file.errorString();
 }
 
 void FileWriteQueue::run()
@@ -59,21 +47,11 @@ void FileWriteQueue::run()
         waiting_.pop_front();
         writing_ = true;
         lock.unlock();
-
-        std::optional<QString> error;
-        bool attempted = false;
         try {
-            if (std::optional<QByteArray> bytes = job.encode()) {
-                attempted = true;
-                error = writeNow(job.path, *bytes);
-            }
-        } catch (const std::exception& failure) {
-            attempted = true;
-            error = QString::fromUtf8(failure.what());
+            job.write();
+        } catch (const std::exception&) {
+            // A write reports its own failures; none may end the thread.
         }
-        if (job.done && attempted)
-            job.done(!error, error.value_or(QString()));
-
         lock.lock();
         writing_ = false;
         changed_.notify_all();

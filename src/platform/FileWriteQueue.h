@@ -4,48 +4,37 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <thread>
 
-#include <QByteArray>
 #include <QString>
 
 namespace viruro {
 
-// Writes whole files on a thread of its own, so no caller waits for the disk. Each write
-// is atomic (QSaveFile: written beside the file, flushed to disk, renamed over it), and
-// writes run in the order they were handed over. A write for a file whose earlier write
-// still waits takes that one's place, so a burst of saves of one file costs one write.
+// Runs file writes on a thread of its own, so no caller waits for the disk. Writes run in
+// the order they were handed over; a write for a file whose earlier write still waits takes
+// that one's place, so a burst of saves of one file costs one write.
 //
-// Any thread may hand writes over. The encoder and the completion run on the writer's
-// thread, so whatever they capture must allow that.
+// Any thread may hand writes over. A write runs on the queue's thread, so whatever it
+// captures must allow that; it reports its own failures (an exception is caught and lost).
 class FileWriteQueue {
 public:
-    // The bytes to write, made on the writer's thread; nothing skips the write.
-    using Encoder = std::function<std::optional<QByteArray>()>;
-    // Whether the write was saved, with the reason when it was not.
-    using Completion = std::function<void(bool saved, const QString& error)>;
-
     FileWriteQueue();
-    // Finishes every write handed over, then stops the thread.
+    // Runs every write handed over, then stops the thread.
     ~FileWriteQueue();
 
     FileWriteQueue(const FileWriteQueue&) = delete;
     FileWriteQueue& operator=(const FileWriteQueue&) = delete;
 
-    void write(QString path, Encoder encode, Completion done = {});
+    // `write` writes the file at `path` (AtomicFile::write, as a rule).
+    void write(QString path, std::function<void()> write);
 
     // Waits until every write handed over is done (and any handed over meanwhile).
     void flush();
 
-    // Writes `bytes` to `path` atomically, on the caller's thread; the reason on failure.
-    static std::optional<QString> writeNow(const QString& path, const QByteArray& bytes);
-
 private:
     struct Job {
         QString path;
-        Encoder encode;
-        Completion done;
+        std::function<void()> write;
     };
 
     void run();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "platform/AtomicFile.h"
 #include "platform/SettingsLog.h"
 
 namespace viruro {
@@ -204,18 +205,19 @@ void SettingsFile::save()
 {
     if (!writable_)
         return;
-    writer_.write(
-        path_,
-        [path = path_, document = document_]() -> std::optional<QByteArray> {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            return QByteArray::fromStdString(json::dumpIndented(document) + "\n");
-        },
-        [this](bool saved, const QString& error) {
-            // A slider dragged over a full disk would otherwise log every write.
-            if (!saved && !saveFailing_)
-                qCWarning(viruroSettingsLog) << "The settings could not be saved to" << path_ << error;
-            saveFailing_ = !saved;
-        });
+    writer_.write(path_, [this, document = document_] {
+        std::optional<QString> failure;
+        try {
+            QDir().mkpath(QFileInfo(path_).absolutePath());
+            failure = AtomicFile::write(path_, QByteArray::fromStdString(json::dumpIndented(document) + "\n"));
+        } catch (const std::exception& error) { // text that is not UTF-8
+            failure = QString::fromUtf8(error.what());
+        }
+        // A slider dragged over a full disk would otherwise log every write.
+        if (failure && !saveFailing_)
+            qCWarning(viruroSettingsLog) << "The settings could not be saved to" << path_ << *failure;
+        saveFailing_ = failure.has_value();
+    });
 }
 
 } // namespace viruro

@@ -167,7 +167,7 @@ struct Assignment {
     Json stored;
 };
 
-TEST_F(AppSettingsTest, EveryAssignmentIsWrittenAtOnceNotifiesOnChangeAndSurvivesARestart)
+TEST_F(AppSettingsTest, EveryAssignmentIsWrittenNotifiesOnChangeAndSurvivesARestart)
 {
     const Assignment assignments[] = {
         {"inputDeviceUID", QString("USB-42:1"), "USB-42:1"},
