@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "EventLoopWait.h"
+#include "FileSizeLimit.h"
 
 namespace viruro {
 namespace {
@@ -179,6 +180,21 @@ TEST_F(SettingsFileTest, ABurstOfChangesIsWrittenOnceAfterItAndAlwaysBeforeQuitt
         later.setValue("response", SettingsValue::text("slow"));
     }
     EXPECT_EQ(document()["response"], "slow");
+}
+
+TEST_F(SettingsFileTest, AFullDiskKeepsTheFileAsItWas)
+{
+    SettingsFile file(path());
+    file.setValue("stationName", SettingsValue::text("FOH"));
+    file.flush();
+    const QByteArray before = readRaw(path());
+    file.setValue("stationName", SettingsValue::text(QString(4000, 'x')));
+    {
+        test::FileSizeLimit limit(1000);
+        file.flush();
+    }
+    EXPECT_EQ(readRaw(path()), before) << "never a cut-off file";
+    EXPECT_EQ(QDir(dir.filePath("config")).entryList(QDir::Files), QStringList{"settings.json"});
 }
 
 } // namespace
