@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "model/AppModel.h"
 #include "views/meter/BrightnessSlider.h"
@@ -20,6 +21,7 @@
 #include "views/show/NewSessionSheet.h"
 #include "views/show/SessionSummaryView.h"
 #include "views/show/SessionToolbarButton.h"
+#include "views/common/SymbolLine.h"
 #include "views/common/WindowRegistry.h"
 
 namespace viruro {
@@ -28,9 +30,18 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     : QMainWindow(parent), model_(model), windows_(windows)
 {
     setWindowTitle(QStringLiteral("Viruro Live"));
-    monitor_ = new MonitorView(model.meter(), model.settings(), model.qlab(), this);
+    // Above the monitor while the running session's recording has lost something.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    recordingWarning_ = new SymbolLine(central);
+    recordingWarning_->setContentsMargins(12, 6, 12, 6);
+    column->addWidget(recordingWarning_);
+    monitor_ = new MonitorView(model.meter(), model.settings(), model.qlab(), central);
     monitor_->setMinimumSize(480, 600);
-    setCentralWidget(monitor_);
+    column->addWidget(monitor_, 1);
+    setCentralWidget(central);
 
     toolbar_ = new QToolBar(QStringLiteral("Toolbar"), this);
     toolbar_->setMovable(false);
@@ -75,6 +86,8 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     connect(&model, &AppModel::errorMessageChanged, this, &MainWindow::showErrorAlert);
     connect(&model, &AppModel::isPresentingNewSessionChanged, this, &MainWindow::presentNewSession);
     connect(&model, &AppModel::presentedSummaryChanged, this, &MainWindow::presentSummary);
+    connect(&model, &AppModel::recordingWarningChanged, this, &MainWindow::refreshRecordingWarning);
+    connect(&model, &AppModel::isSessionActiveChanged, this, &MainWindow::refreshRecordingWarning);
 
     model.sessionController().chooseSavePath = [this](const QString& proposedName) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Session"),
@@ -87,6 +100,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
 
     refreshDisplayState();
     refreshAudioNotice();
+    refreshRecordingWarning();
     resize(480, 780);
 }
 
@@ -197,6 +211,15 @@ void MainWindow::showErrorAlert()
         model_.setErrorMessage(std::nullopt);
     });
     errorAlert_->open();
+}
+
+void MainWindow::refreshRecordingWarning()
+{
+    // Once the session ends its summary tells of the warning.
+    const OptionalString& warning = model_.recordingWarning();
+    if (warning && model_.isSessionActive())
+        recordingWarning_->set(Symbol::warningFill, ColorRole::orange, *warning, ColorRole::orange);
+    recordingWarning_->setVisible(warning && model_.isSessionActive());
 }
 
 void MainWindow::presentNewSession()

@@ -19,10 +19,12 @@ class MonitorView;
 
 
 class SessionToolbarButton;
+class SymbolLine;
 class WindowRegistry;
 
 // The main window: the show-mode monitor of the root model under the screen dimming, the
-// toolbar (brightness, session), the new-session and summary sheets and the error alert.
+// toolbar (brightness, session), the running session's recording warning above the monitor,
+// the new-session and summary sheets and the error alert.
 // When it first shows it starts the model and, except in inert mode, fits itself once to
 // the screen's available area.
 class MainWindow final : public QMainWindow {
@@ -39,6 +41,8 @@ public:
     DimmingOverlay& dimming() const { return *dimming_; }
     SessionToolbarButton& sessionButton() const { return *sessionButton_; }
     BrightnessSlider& brightnessSlider() const { return *brightness_; }
+    // The recording warning above the monitor, visible while a running session has one.
+    SymbolLine& recordingWarning() const { return *recordingWarning_; }
     // The error alert while it is shown.
     QMessageBox* errorAlert() const { return errorAlert_; }
     bool hasFittedScreen() const { return didFillScreen_; }
@@ -59,6 +63,7 @@ private:
     void refreshAudioNotice();
     void refreshDisplayState();
     void refreshSessionButton();
+    void refreshRecordingWarning();
     void showErrorAlert();
     void presentNewSession();
     void presentSummary();
@@ -71,6 +76,7 @@ private:
     QToolBar* toolbar_;
     BrightnessSlider* brightness_;
     SessionToolbarButton* sessionButton_;
+    SymbolLine* recordingWarning_;
     QPointer<QMessageBox> errorAlert_;
     QPointer<NewSessionSheet> newSessionSheet_;
     QPointer<SessionSummaryView> summarySheet_;

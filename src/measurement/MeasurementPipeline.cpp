@@ -1,6 +1,7 @@
 #include "measurement/MeasurementPipeline.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "common/NumberText.h"
@@ -71,7 +72,8 @@ void MeasurementPipeline::prepare(double sampleRate)
 std::optional<MeasurementInterval> MeasurementPipeline::process(std::span<const float> block, std::int64_t framesLostBefore)
 {
     std::optional<MeasurementInterval> interval;
-    std::shared_ptr<RecordingSink> recorder;
+    RecordingSink* recorder = nullptr;
+    int* users = nullptr; // of the recorder's generation
     double sampleRate = 0;
     {
         std::lock_guard lock(mutex_);
@@ -81,10 +83,27 @@ std::optional<MeasurementInterval> MeasurementPipeline::process(std::span<const 
             interval = state_.processor.takeInterval();
             interval->spectrum = state_.analyzer.analyze(state_.processor.calibrationOffset());
         }
-        recorder = state_.recorder;
+        recorder = state_.recorder.get();
+        if (recorder) {
+            users = &recorderUsers_[recorderGeneration_ % 2];
+            ++*users;
+        }
         sampleRate = state_.processor.sampleRate();
     }
     if (recorder) {
+        // Left even when an append throws, or detaching would wait for ever.
+        struct Leave {
+            MeasurementPipeline& pipeline;
+            int& users;
+            ~Leave()
+            {
+                {
+                    std::lock_guard lock(pipeline.mutex_);
+                    --users;
+                }
+                pipeline.recorderReleased_.notify_all();
+            }
+        } leave{*this, *users};
         if (framesLostBefore > 0)
             recorder->appendGap(double(framesLostBefore) / sampleRate);
         recorder->append(block, sampleRate, interval, clock_.now());
@@ -94,8 +113,16 @@ std::optional<MeasurementInterval> MeasurementPipeline::process(std::span<const 
 
 void MeasurementPipeline::setRecorder(std::shared_ptr<RecordingSink> recorder)
 {
-    std::lock_guard lock(mutex_);
-    state_.recorder = std::move(recorder);
+    std::shared_ptr<RecordingSink> replaced;
+    {
+        std::unique_lock lock(mutex_);
+        replaced = std::exchange(state_.recorder, std::move(recorder));
+        // An append takes a copy and returns, so this wait is short. Once it is over the
+        // capture thread holds no recorder that was replaced, and the last reference to
+        // one is never dropped there. Appends to the new recorder do not hold it up.
+        const int& users = recorderUsers_[recorderGeneration_++ % 2];
+        recorderReleased_.wait(lock, [&users] { return users == 0; });
+    }
 }
 
 CaptureTap MeasurementPipeline::makeTapProvider(std::shared_ptr<MeasurementPipeline> pipeline, int channel,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,8 +46,9 @@ public:
     // input were lost just before the block; an attached recorder notes the gap.
     std::optional<MeasurementInterval> process(std::span<const float> block, std::int64_t framesLostBefore = 0);
 
-    // Main thread; nothing detaches. After it returns, at most the block being processed at
-    // that moment still reaches a detached recorder.
+    // Main thread; nothing detaches. Waits until the capture thread is done with the
+    // recorder it replaces: after it returns no block reaches that recorder, and the
+    // capture thread holds no reference to it.
     void setRecorder(std::shared_ptr<RecordingSink> recorder);
 
     // The tap the back end calls with every captured buffer: measures `channel` of it and
@@ -68,7 +70,12 @@ private:
 
     const Clock& clock_;
     std::mutex mutex_;
+    std::condition_variable recorderReleased_;
     State state_;
+    // Capture threads inside an append, by the parity of the recorder's generation: each
+    // setRecorder starts a generation and waits for the one before it to be left.
+    std::uint64_t recorderGeneration_ = 0;
+    int recorderUsers_[2] = {0, 0};
 };
 
 } // namespace viruro

@@ -107,8 +107,14 @@ AppModel::AppModel(Mode mode, std::unique_ptr<AppSettings> settings, AppModelEnv
         sessions_->setArchivesSessions(false);
         return;
     }
+    // A recording left without an end by an earlier run is completed when it is listed.
+    library_->completeUnfinished(clock_.now());
     if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, [this] { finishSession(); });
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            // The process must not end before the recordings are complete on disk.
+            finishSession();
+            sessionController_->waitForRecordings();
+        });
     QMetaObject::invokeMethod(this, &AppModel::start, Qt::QueuedConnection);
 }
 
@@ -144,6 +150,12 @@ void AppModel::wireControllers()
     connect(sessions, &SessionController::recordingWarningChanged, this, &AppModel::recordingWarningChanged);
     connect(sessions, &SessionController::isSessionActiveChanged, this, &AppModel::isSessionActiveChanged);
     connect(sessions, &SessionController::canExportChanged, this, &AppModel::canExportChanged);
+    connect(sessions, &SessionController::sessionFinished, this, [this](const ShowSession& session) {
+        if (summaryPending_ == session.id) {
+            summaryPending_.reset();
+            setPresentedSummary(session);
+        }
+    });
 }
 
 void AppModel::watchDerivedState()
@@ -289,7 +301,11 @@ void AppModel::requestNewSession()
 
 void AppModel::endSession()
 {
-    setPresentedSummary(finishSession());
+    // The summary waits until the recording is written, so it tells what was lost.
+    if (std::optional<ShowSession> ended = finishSession(); ended && sessionController_->isFinishingRecording())
+        summaryPending_ = ended->id;
+    else
+        setPresentedSummary(ended);
 }
 
 void AppModel::selectRecording(const ShowSession& session)

@@ -179,7 +179,7 @@ public:
     // Session actions; see SessionController.
     void requestNewSession();
     void startSession(const QString& name) { sessionController_->startSession(name); }
-    // Ends the active session and presents its summary.
+    // Ends the active session and presents its summary once its recording is written.
     void endSession();
     std::optional<ShowSession> finishSession() { return sessionController_->finishSession(); }
     void recordDemoAudio(
@@ -245,6 +245,7 @@ private:
 
     bool isPresentingNewSession_ = false;
     OptionalShowSession presentedSummary_;
+    std::optional<Uuid> summaryPending_; // the ended session whose summary waits for its recording
     OptionalString errorMessage_;
     OptionalString selectedRecordingName_;
     bool hasStarted_ = false;

@@ -9,6 +9,7 @@
 #include <QStorageInfo>
 #include <QThreadPool>
 
+#include "model/RecordingRecovery.h"
 #include "platform/MainThread.h"
 
 namespace viruro {
@@ -29,8 +30,8 @@ void RecordingLibrary::refresh()
     const std::uint64_t number = ++scansStarted_;
     const std::uint64_t removals = removals_;
     std::weak_ptr<int> alive = alive_;
-    runner_([this, folder = folder_, number, removals, alive] {
-        auto found = scan(folder);
+    runner_([this, folder = folder_, completeBefore = completeBefore_, number, removals, alive] {
+        auto found = scan(folder, completeBefore);
         MainThread::post([this, number, removals, alive, found = std::move(found)]() mutable {
             if (alive.lock())
                 finishScan(number, removals, std::move(found));
@@ -91,15 +92,18 @@ std::optional<std::int64_t> RecordingLibrary::availableSpace() const
     return storage.bytesAvailable();
 }
 
-std::vector<Recording> RecordingLibrary::scan(const QString& folder)
+std::vector<Recording> RecordingLibrary::scan(const QString& folder, std::optional<Date> completeBefore)
 {
     std::vector<Recording> found;
     // Loose documents of sessions without a recording are files, and links are never ours.
     const auto entries =
         QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
     for (const QFileInfo& entry : entries)
-        if (auto recording = Recording::read(entry.absoluteFilePath()))
+        if (auto recording = Recording::read(entry.absoluteFilePath())) {
+            if (completeBefore)
+                RecordingRecovery::complete(*recording, *completeBefore, folder);
             found.push_back(std::move(*recording));
+        }
     std::stable_sort(found.begin(), found.end(),
         [](const Recording& a, const Recording& b) { return a.session.start > b.session.start; });
     return found;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include "common/Date.h"
 #include "model/Recording.h"
 #include "measurement/RecordingFormat.h"
 
@@ -42,6 +43,11 @@ public:
     // Starts a scan and returns at once.
     void refresh();
 
+    // From now on every scan completes the recordings whose sessions started before
+    // `startedBefore` and never ended (RecordingRecovery): the program stopped while they
+    // ran. Sessions of this run start later, so the running one is never touched.
+    void completeUnfinished(Date startedBefore) { completeBefore_ = startedBefore; }
+
     // The listed recording whose folder has exactly this name.
     std::optional<Recording> recording(const QString& folderName) const;
 
@@ -53,9 +59,10 @@ public:
     // existing parent before the first recording); nothing when that cannot be read.
     std::optional<std::int64_t> availableSpace() const;
 
-    // Every folder in `folder` with a readable session document, newest start first;
-    // recordings that started together keep the listing's order. Any thread.
-    static std::vector<Recording> scan(const QString& folder);
+    // Every recording folder in `folder` (damaged ones included), newest start first;
+    // recordings that started together keep the listing's order. Unfinished ones that
+    // started before `completeBefore` are completed first. Any thread.
+    static std::vector<Recording> scan(const QString& folder, std::optional<Date> completeBefore = std::nullopt);
 
 signals:
     void recordingsChanged();
@@ -66,6 +73,7 @@ private:
 
     const QString folder_;
     BackgroundRunner runner_;
+    std::optional<Date> completeBefore_;
     std::vector<Recording> recordings_;
     bool hasLoaded_ = false;
     std::uint64_t scansStarted_ = 0;

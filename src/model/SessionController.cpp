@@ -1,5 +1,6 @@
 #include "model/SessionController.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include "model/SessionArchive.h"
 #include "model/SessionRecorder.h"
 #include "model/SessionStore.h"
+#include "platform/MainThread.h"
 
 namespace viruro {
 
@@ -38,6 +40,12 @@ SessionController::SessionController(SessionStore& sessions, MeterModel& meter,
 {
     connect(&sessions_, &SessionStore::activeSessionChanged, this, &SessionController::sessionsChanged);
     connect(&sessions_, &SessionStore::lastSessionChanged, this, &SessionController::sessionsChanged);
+    // A cue that ends is worth saving at once; the history grows with every cue end.
+    // Queued: the store adds the ended cue to the session after it tells of the history.
+    connect(&sessions_, &SessionStore::historyChanged, this, &SessionController::saveLiveDocument,
+        Qt::QueuedConnection);
+    documentTimer_.setInterval(defaultDocumentSaveInterval);
+    connect(&documentTimer_, &QTimer::timeout, this, &SessionController::saveLiveDocument);
 }
 
 SessionController::~SessionController()
@@ -46,6 +54,13 @@ SessionController::~SessionController()
         pipeline_->setRecorder(nullptr);
         recorder_->finish();
     }
+    for (Finishing& finishing : finishing_)
+        finishing.recorder->finish();
+}
+
+void SessionController::setDocumentSaveInterval(std::chrono::milliseconds interval)
+{
+    documentTimer_.setInterval(interval);
 }
 
 void SessionController::sessionsChanged()
@@ -99,11 +114,42 @@ void SessionController::startSession(const QString& name)
         return;
     const QString trimmed = name.trimmed();
     const Date start = clock_.now();
+    // The warning of an ended session has been told; this session's starts clear.
+    setRecordingWarning(std::nullopt);
     const std::optional<QString> folderName = startRecording(start);
     sessions_.startSession(trimmed.isEmpty() ? defaultSessionName(clock_.now()) : trimmed, start, folderName);
-    if (folderName && sessions_.activeSession())
+    if (folderName && sessions_.activeSession()) {
         saveStartedSession();
+        documentTimer_.start();
+    }
     meter_.resetStatistics();
+}
+
+void SessionController::saveLiveDocument()
+{
+    const OptionalShowSession& active = sessions_.activeSession();
+    if (!active || !active->recordingFolderName || !sessions_.archivesSessions())
+        return;
+    // The running cues as they stand, ended now; the end itself stays absent until the
+    // session ends, so a document without one tells of a session that never ended.
+    std::optional<ShowSession> snapshot = sessions_.sessionForExport(clock_.now());
+    if (!snapshot)
+        return;
+    const std::optional<QString> folder
+        = SessionArchive::recordingFolder(QString::fromStdString(*active->recordingFolderName), libraryFolder_);
+    if (!folder)
+        return;
+    std::weak_ptr<int> alive = alive_;
+    documents_.write(*folder, [this, alive, session = std::move(*snapshot), library = libraryFolder_] {
+        if (SessionArchive::save(session, library))
+            return;
+        MainThread::post([this, alive, id = session.id] {
+            const OptionalShowSession& active = sessions_.activeSession();
+            if (alive.lock() && active && active->id == id)
+                setRecordingWarning(partialRecordingMessage);
+        });
+    });
+    documentTimer_.start(); // the next save is due a whole interval from this one
 }
 
 void SessionController::saveStartedSession()
@@ -125,7 +171,16 @@ std::optional<QString> SessionController::startRecording(Date start)
         = name ? SessionArchive::recordingFolder(*name, libraryFolder_) : std::nullopt;
     if (folder) {
         try {
-            recorder_ = std::make_shared<SessionRecorder>(*folder, start, true);
+            // The recorder tells of its first failure from its own thread; the number says
+            // on the main thread which recording it was.
+            const std::uint64_t number = ++recordings_;
+            std::weak_ptr<int> alive = alive_;
+            recorder_ = std::make_shared<SessionRecorder>(*folder, start, true, [this, alive, number] {
+                MainThread::post([this, alive, number] {
+                    if (alive.lock())
+                        recordingFailed(number);
+                });
+            });
             pipeline_->setRecorder(recorder_);
             return name;
         } catch (const std::system_error& error) {
@@ -147,24 +202,77 @@ std::optional<ShowSession> SessionController::finishSession()
 {
     if (!isSessionActive())
         return std::nullopt;
+    documentTimer_.stop();
+    // Once detached, the capture thread holds no reference to the recorder.
     pipeline_->setRecorder(nullptr);
-    std::optional<SessionRecorder::Outcome> outcome;
-    if (recorder_) {
-        outcome = recorder_->finish();
-        recorder_.reset();
-    }
+    // A document saved during the session must not land over the ended one.
+    documents_.flush();
     std::optional<ShowSession> session = sessions_.endSession(clock_.now());
-
-    if (session && sessions_.archivesSessions() && sessions_.archiveWarning()) {
+    if (!session)
+        return session;
+    const bool archiveFailed = sessions_.archivesSessions() && sessions_.archiveWarning();
+    if (archiveFailed)
         qCWarning(recordingLog) << "The ended session could not be saved";
-        setRecordingWarning(SessionStore::archiveFailureMessage);
-    } else if (outcome && (outcome->audioFailed || outcome->measurementsFailed)) {
+
+    if (!recorder_) {
+        completeEnd(*session, archiveFailed, std::nullopt);
+        return session;
+    }
+    const std::uint64_t number = recordings_;
+    std::weak_ptr<int> alive = alive_;
+    recorder_->finishInBackground([this, alive, number] {
+        MainThread::post([this, alive, number] {
+            if (alive.lock())
+                recordingFinished(number);
+        });
+    });
+    finishing_.push_back(Finishing{number, *session, archiveFailed, std::move(recorder_)});
+    return session;
+}
+
+void SessionController::recordingFailed(std::uint64_t number)
+{
+    // Shown at once and kept while the session runs; its end sets the warning for good.
+    if (recorder_ && number == recordings_)
         setRecordingWarning(partialRecordingMessage);
-    } else {
-        setRecordingWarning(std::nullopt);
+}
+
+void SessionController::recordingFinished(std::uint64_t number)
+{
+    auto finishing = std::find_if(
+        finishing_.begin(), finishing_.end(), [&](const Finishing& f) { return f.number == number; });
+    if (finishing == finishing_.end())
+        return; // already waited for
+    // The worker has closed the files: this only collects its thread and outcome. The
+    // recorder's last reference goes here, on the main thread.
+    const SessionRecorder::Outcome outcome = finishing->recorder->finish();
+    const ShowSession session = std::move(finishing->session);
+    const bool archiveFailed = finishing->archiveFailed;
+    finishing_.erase(finishing);
+    completeEnd(session, archiveFailed, outcome);
+}
+
+void SessionController::waitForRecordings()
+{
+    while (!finishing_.empty())
+        recordingFinished(finishing_.front().number);
+}
+
+void SessionController::completeEnd(
+    const ShowSession& session, bool archiveFailed, std::optional<SessionRecorder::Outcome> outcome)
+{
+    // A session started meanwhile owns the warning now.
+    if (!isSessionActive()) {
+        if (archiveFailed) {
+            setRecordingWarning(SessionStore::archiveFailureMessage);
+        } else if (outcome && (outcome->audioFailed || outcome->measurementsFailed)) {
+            setRecordingWarning(partialRecordingMessage);
+        } else {
+            setRecordingWarning(std::nullopt);
+        }
     }
     library_.refresh();
-    return session;
+    emit sessionFinished(session);
 }
 
 void SessionController::exportSession()

@@ -1,18 +1,24 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "common/Clock.h"
 #include "common/Date.h"
 #include "measurement/MeasurementInterval.h"
 #include "model/SessionStore.h"
+#include "model/SessionRecorder.h"
 #include "model/ShowSession.h"
+#include "platform/FileWriteQueue.h"
 
 namespace viruro {
 
@@ -23,9 +29,17 @@ class SessionRecorder;
 class SessionStore;
 
 // The show session's actions: starting a session with its recording, ending it with what
-// the recording lost, and exporting a session as CSV. A failure becomes one sentence: the
-// ended session's in recordingWarning, the others through failed() for the window's alert.
-// Main thread only.
+// the recording lost, and exporting a session as CSV. A failure becomes one sentence: a
+// recording's in recordingWarning, the others through failed() for the window's alert.
+//
+// While a recorded session runs its document is saved again, off the window's thread, at
+// every cue end and every documentSaveInterval, so a crash loses at most that much of its
+// cues and levels. A write that fails during the session sets recordingWarning at once;
+// it stays until the session ends, which sets it for the ended session.
+//
+// Ending a session ends it at once; its recorder then writes what it still holds on its
+// own thread, and once that is done the warning is set, the library is refreshed and
+// sessionFinished() tells of the ended session. Main thread only.
 class SessionController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(viruro::OptionalString recordingWarning READ recordingWarning NOTIFY recordingWarningChanged)
@@ -43,8 +57,13 @@ public:
     // `libraryFolder`, and its recorder is attached to `pipeline` while the session runs.
     SessionController(SessionStore& sessions, MeterModel& meter, std::shared_ptr<MeasurementPipeline> pipeline,
         RecordingLibrary& library, const Clock& clock, QString libraryFolder, QObject* parent = nullptr);
-    // Finishes a running recording, so its files are complete.
+    // Finishes a running recording and waits for every recording still being finished, so
+    // their files are complete.
     ~SessionController() override;
+
+    // The longest a running recorded session goes without its document being saved.
+    static constexpr std::chrono::milliseconds defaultDocumentSaveInterval{30'000};
+    void setDocumentSaveInterval(std::chrono::milliseconds interval);
 
     // Whether a new session is recorded; none: never.
     std::function<bool()> recordsSessions;
@@ -65,8 +84,14 @@ public:
     static QString defaultSessionName(Date date);
     // Does nothing while a session is active or on a crew secondary.
     void startSession(const QString& name);
-    // Ends the active session, finishing its recording first; nothing when none is active.
+    // Ends the active session and returns it; nothing when none is active. Its recording
+    // is finished in the background; sessionFinished() follows.
     std::optional<ShowSession> finishSession();
+    // Waits until every ended session's recording is written, telling of each as it would.
+    // For quitting, when the process must not end before the files are complete.
+    void waitForRecordings();
+    // Whether an ended session's recording is still being written.
+    bool isFinishingRecording() const { return !finishing_.empty(); }
     // Demo audio for the running session's recording.
     void recordDemoAudio(std::span<const float> samples, double sampleRate, const MeasurementInterval& interval);
 
@@ -81,12 +106,26 @@ signals:
     void canExportChanged();
     // An action failed; `message` says why in one sentence.
     void failed(const QString& message);
+    // The session that ended is complete on disk and recordingWarning tells of it.
+    void sessionFinished(const viruro::ShowSession& session);
 
 private:
+    // An ended session whose recorder is still writing.
+    struct Finishing {
+        std::uint64_t number;
+        ShowSession session;
+        bool archiveFailed; // its ended document could not be saved
+        std::shared_ptr<SessionRecorder> recorder;
+    };
+
     std::optional<QString> startRecording(Date start);
     void saveStartedSession();
+    void saveLiveDocument();
     void setRecordingWarning(const OptionalString& value);
     void sessionsChanged();
+    void recordingFailed(std::uint64_t number);
+    void recordingFinished(std::uint64_t number);
+    void completeEnd(const ShowSession& session, bool archiveFailed, std::optional<SessionRecorder::Outcome> outcome);
 
     SessionStore& sessions_;
     MeterModel& meter_;
@@ -96,9 +135,16 @@ private:
     const QString libraryFolder_;
 
     std::shared_ptr<SessionRecorder> recorder_;
+    std::uint64_t recordings_ = 0; // the running recorder's number, counted from 1
+    bool recorderFailed_ = false;
+    std::vector<Finishing> finishing_;
     OptionalString recordingWarning_;
     bool wasActive_ = false;
     bool couldExport_ = false;
+    QTimer documentTimer_;
+    // Results posted from other threads check that the controller still exists.
+    std::shared_ptr<int> alive_ = std::make_shared<int>();
+    FileWriteQueue documents_; // last: its pending writes end before the rest goes
 };
 
 } // namespace viruro

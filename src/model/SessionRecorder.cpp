@@ -42,10 +42,11 @@ QString pathIn(const QString& folder, std::string_view name)
 
 } // namespace
 
-SessionRecorder::SessionRecorder(QString folder, Date sessionStart, bool recordsAudio)
+SessionRecorder::SessionRecorder(QString folder, Date sessionStart, bool recordsAudio, std::function<void()> failed)
     : folder_(std::move(folder))
     , sessionStart_(sessionStart)
     , recordsAudio_(recordsAudio)
+    , failed_(std::move(failed))
 {
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folder_).toStdString(), error);
@@ -106,12 +107,20 @@ void SessionRecorder::appendGap(double seconds)
     inputGap_ = true;
 }
 
+void SessionRecorder::finishInBackground(std::function<void()> done)
+{
+    if (finishing_.load())
+        return;
+    finishTarget_ = published_.load(std::memory_order_acquire);
+    finished_ = std::move(done);
+    finishing_.store(true, std::memory_order_release);
+    wake_.release();
+}
+
 SessionRecorder::Outcome SessionRecorder::finish()
 {
     if (!closed_.load()) {
-        finishTarget_ = published_.load(std::memory_order_acquire);
-        finishing_.store(true, std::memory_order_release);
-        wake_.release();
+        finishInBackground({});
         worker_.join();
         closed_.store(true);
     }
@@ -141,12 +150,25 @@ void SessionRecorder::run()
             if (isUsableRate(buffer.sampleRate))
                 consumedSeconds_ += double(buffer.sampleCount) / buffer.sampleRate;
             write(buffer, scratch_);
+            reportFailure();
         }
         if (finished()) {
             closeFiles();
+            reportFailure();
+            if (finished_)
+                finished_();
             return;
         }
     }
+}
+
+void SessionRecorder::reportFailure()
+{
+    if (reportedFailure_ || !(outcome_.audioFailed || outcome_.measurementsFailed))
+        return;
+    reportedFailure_ = true;
+    if (failed_)
+        failed_();
 }
 
 void SessionRecorder::write(const Buffer& buffer, std::span<const float> samples)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <semaphore>
@@ -49,8 +50,9 @@ public:
 
     // Creates `folder` (with missing parents) and the measurements file with its header,
     // and starts the worker. Throws std::system_error when either cannot be made; what was
-    // made stays on disk. No audio file exists until the first buffer.
-    SessionRecorder(QString folder, Date sessionStart, bool recordsAudio);
+    // made stays on disk. No audio file exists until the first buffer. `failed` is called
+    // on the worker's thread, once, as soon as a write has failed.
+    SessionRecorder(QString folder, Date sessionStart, bool recordsAudio, std::function<void()> failed = {});
     // Finishes the recorder when finish() was not called.
     ~SessionRecorder() override;
 
@@ -69,9 +71,14 @@ public:
     // recorded as silence, so the audio stays aligned with the frames, and reported as a gap.
     void appendGap(double seconds) override;
 
-    // Waits until every buffer appended before the call is written, closes both files and
-    // returns what failed. Buffers appended afterwards are ignored. Later calls return the
-    // same outcome.
+    // Lets the worker write every buffer appended before the call, close both files and
+    // then call `done` on its thread; returns at once. Buffers appended afterwards are
+    // ignored. finish() then returns the outcome without waiting for the disk.
+    void finishInBackground(std::function<void()> done);
+
+    // Waits until every buffer appended before the call (or before finishInBackground) is
+    // written, closes both files and returns what failed. Buffers appended afterwards are
+    // ignored. Later calls return the same outcome.
     Outcome finish();
 
 private:
@@ -90,6 +97,7 @@ private:
     static_assert(std::is_trivially_copyable_v<Buffer>);
 
     void run();
+    void reportFailure();
     void write(const Buffer& buffer, std::span<const float> samples);
     void writeAudio(std::span<const float> samples, double sampleRate);
     void writeSilence(double seconds, double sampleRate);
@@ -111,6 +119,8 @@ private:
     std::atomic<bool> finishing_{false};
     std::atomic<bool> closed_{false};
     std::uint64_t finishTarget_ = 0; // written before finishing_ is set
+    std::function<void()> finished_; // the same
+    const std::function<void()> failed_;
 
     // The producer's own.
     double lostSeconds_ = 0;
@@ -127,6 +137,7 @@ private:
     std::unique_ptr<AacFileWriter> audioFile_;
     std::unique_ptr<SampleRateConverter> converter_;
     bool audioStopped_ = false;
+    bool reportedFailure_ = false;
     double silenceRemainder_ = 0; // fractions of a file sample owed by earlier silences
     double audioSeconds_ = 0;
     std::optional<RecordingFramesWriter> frames_;

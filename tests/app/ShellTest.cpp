@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,11 @@
 #include "model/RecordingLibrary.h"
 #include "views/common/DisplayColors.h"
 #include "views/show/SessionToolbarButton.h"
+#include "views/common/SymbolLine.h"
+#include "model/AppSettings.h"
+#include "EventLoopWait.h"
+#include "FileSizeLimit.h"
+#include "SyntheticIntervals.h"
 #include "views/meter/DimmingOverlay.h"
 #include "views/help/HelpView.h"
 #include "views/monitors/DanteDevicesView.h"
@@ -247,6 +253,39 @@ TEST_F(ShellTest, ExportProposesItsNameInTheDocumentsOrTheHomeFolder)
         EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
         EXPECT_EQ(path, QDir(folder).filePath(proposed)) << "the name comes back as proposed";
     }
+}
+
+TEST_F(ShellTest, ARecordingThatLosesDataIsWarnedOfAboveTheMonitorUntilTheSessionEnds)
+{
+    AppModelEnvironment environment;
+    environment.clock = &clock;
+    environment.libraryFolder = library.path();
+    environment.demoTickInterval = std::chrono::hours(1);
+    ViruroApp app(*qApp,
+        std::make_unique<AppModel>(
+            AppModel::Mode::demo, std::make_unique<AppSettings>(nullptr, nullptr), std::move(environment)));
+    app.show();
+    AppModel& model = app.model();
+    MainWindow& window = app.mainWindow();
+    const auto warningShown = [&] { return window.recordingWarning().isVisibleTo(&window); };
+
+    model.startSession(QStringLiteral("Full disk"));
+    EXPECT_FALSE(warningShown());
+    {
+        test::FileSizeLimit fullDisk(2000);
+        const std::vector<float> block(4800, 0.1f);
+        for (int i = 0; i < 10; ++i)
+            model.recordDemoAudio(block, 48000, test::interval(70));
+        EXPECT_TRUE(test::waitUntil(warningShown, std::chrono::seconds(10))) << "as soon as a write fails";
+    }
+    EXPECT_EQ(window.recordingWarning().text(), SessionController::partialRecordingMessage);
+
+    model.endSession();
+    EXPECT_FALSE(warningShown()) << "the summary tells of it now";
+    ASSERT_TRUE(test::waitUntil([&] { return model.presentedSummary().has_value(); }, std::chrono::seconds(10)));
+    auto* summary = window.findChild<SessionSummaryView*>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->shownWarning(), SessionController::partialRecordingMessage);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -177,6 +180,40 @@ TEST(MeasurementPipelineTest, HandsEveryBlockToAnAttachedRecorder)
     EXPECT_EQ(recorder->calls[1].at, start + Seconds(0.05));
     EXPECT_EQ(recorder->calls[2].samples, first);
     EXPECT_FALSE(recorder->calls[2].interval);
+}
+
+// A recorder that takes its time over an append and tells which thread let it go.
+class SlowSink final : public viruro::RecordingSink {
+public:
+    explicit SlowSink(std::atomic<bool>& entered, std::thread::id& destroyedOn)
+        : entered_(entered), destroyedOn_(destroyedOn) {}
+    ~SlowSink() override { destroyedOn_ = std::this_thread::get_id(); }
+    void append(std::span<const float>, double, const std::optional<MeasurementInterval>&, Date) override
+    {
+        entered_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    void appendGap(double) override {}
+
+private:
+    std::atomic<bool>& entered_;
+    std::thread::id& destroyedOn_;
+};
+
+TEST(MeasurementPipelineTest, DetachingWaitsForTheCaptureThreadSoTheRecorderGoesOnTheCallersThread)
+{
+    MeasurementPipeline pipeline;
+    std::atomic<bool> entered = false;
+    std::thread::id destroyedOn;
+    pipeline.setRecorder(std::make_shared<SlowSink>(entered, destroyedOn)); // the only reference
+
+    const std::vector<float> block = tone(480);
+    std::thread capture([&] { pipeline.process(block); });
+    while (!entered)
+        std::this_thread::yield();
+    pipeline.setRecorder(nullptr);
+    EXPECT_EQ(destroyedOn, std::this_thread::get_id()) << "never freed on the capture thread";
+    capture.join();
 }
 
 TEST(MeasurementPipelineTest, TheTapMeasuresTheSelectedChannelAndDropsBuffersWithoutIt)

@@ -30,6 +30,15 @@ struct DemoSession : AppModelFixture {
         }
     }
 
+    // Ends the session and waits until its recording is written and its summary presented.
+    void endSession()
+    {
+        model->setPresentedSummary(std::nullopt);
+        model->endSession();
+        ASSERT_TRUE(waitUntil([&] { return model->presentedSummary().has_value(); }, std::chrono::seconds(10)));
+        EXPECT_FALSE(model->sessionController().isFinishingRecording());
+    }
+
     QString startedFolder() const
     {
         const auto& name = model->sessions().activeSession()->recordingFolderName;
@@ -51,7 +60,7 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
     EXPECT_TRUE(QFile::exists(folder + "/measurements.viruro"));
 
     run(70);
-    model->endSession();
+    endSession();
 
     ASSERT_TRUE(model->presentedSummary());
     const ShowSession& session = *model->presentedSummary();
@@ -101,7 +110,7 @@ TEST_F(DemoSession, WritesThatFailAreReportedWhenTheSessionEnds)
     model->startSession("Audio lost");
     ASSERT_TRUE(QDir().mkpath(startedFolder() + "/audio.aac")) << "the audio file cannot be opened";
     run(1);
-    model->endSession();
+    endSession();
     EXPECT_EQ(model->recordingWarning(), SessionController::partialRecordingMessage);
 
     clock.advance(Seconds(2));
@@ -110,13 +119,13 @@ TEST_F(DemoSession, WritesThatFailAreReportedWhenTheSessionEnds)
     ASSERT_TRUE(QFile::remove(document));
     ASSERT_TRUE(QDir().mkpath(document + "/blocked")) << "the document cannot be replaced";
     run(1);
-    model->endSession();
+    endSession();
     EXPECT_EQ(model->recordingWarning(), SessionStore::archiveFailureMessage);
 
     clock.advance(Seconds(2));
     model->startSession("Fine");
     run(1);
-    model->endSession();
+    endSession();
     EXPECT_FALSE(model->recordingWarning()) << "a complete recording clears the earlier warning";
 }
 

@@ -1,16 +1,23 @@
 #include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <thread>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "measurement/MeasurementPipeline.h"
 #include "model/RecordingFrames.h"
 #include "model/RecordingLibrary.h"
+#include "model/SessionArchive.h"
 #include "model/SessionController.h"
+#include "support/EventLoopWait.h"
+#include "support/FileSizeLimit.h"
 #include "support/SyntheticIntervals.h"
 #include "AppModelFixture.h"
 
@@ -136,6 +143,35 @@ struct SessionControllerAlone : ::testing::Test {
         const auto& name = sessions.activeSession()->recordingFolderName;
         return name ? folder.filePath(QString::fromStdString(*name)) : QString();
     }
+
+    // The document in `recording` once `done` holds for it, as the writer thread leaves it.
+    static std::optional<ShowSession> documentWhen(
+        const QString& recording, const std::function<bool(const ShowSession&)>& done)
+    {
+        std::optional<ShowSession> document;
+        waitUntil(
+            [&] {
+                try {
+                    document = SessionArchive::load(recording + "/session.json");
+                } catch (const std::exception&) {
+                    document.reset();
+                }
+                return document && done(*document);
+            },
+            std::chrono::seconds(10));
+        return document;
+    }
+
+    // Ten intervals a second, each recorded with its audio and handed to the store.
+    void record(int intervals, double level = 70)
+    {
+        const std::vector<float> block(4800, 0.1f);
+        for (int i = 0; i < intervals; ++i) {
+            clock.advance(Seconds(0.1));
+            controller->recordDemoAudio(block, 48000, interval(level));
+            sessions.ingest(interval(level), clock.now());
+        }
+    }
 };
 
 TEST_F(SessionControllerAlone, RecordsOnlyWhenAskedAndCompletesTheRecordingWhenItGoes)
@@ -159,6 +195,188 @@ TEST_F(SessionControllerAlone, RecordsOnlyWhenAskedAndCompletesTheRecordingWhenI
     controller.reset(); // the program ends with the session still running
     EXPECT_EQ(RecordingFrames(recording + "/measurements.viruro").count(), 3u);
     EXPECT_GT(QFileInfo(recording + "/audio.aac").size(), 0);
+}
+
+TEST_F(SessionControllerAlone, ARunningRecordingSavesItsDocumentAtEveryCueEndAndOnATimer)
+{
+    controller->recordsSessions = [] { return true; };
+    controller->setDocumentSaveInterval(std::chrono::hours(1));
+    controller->startSession("Saved as it goes");
+    const QString recording = recordingFolder();
+    sessions.updateRunningCues({AppModelFixture::cue("a", "1", "Opening")}, clock.now());
+    record(5);
+    sessions.updateRunningCues({}, clock.now());
+    const auto afterCue = documentWhen(recording, [](const ShowSession& s) { return s.cues.size() == 1; });
+    ASSERT_TRUE(afterCue) << "the cue end is saved";
+    EXPECT_EQ(afterCue->cues[0].number, "1");
+    EXPECT_FALSE(afterCue->end);
+    EXPECT_EQ(afterCue->statistics.sampleCount, 5 * 4800);
+
+    controller->setDocumentSaveInterval(std::chrono::milliseconds(20));
+    record(20);
+    const auto onTimer
+        = documentWhen(recording, [](const ShowSession& s) { return s.statistics.sampleCount == 25 * 4800; });
+    ASSERT_TRUE(onTimer) << "the timer saves without a cue";
+    EXPECT_FALSE(onTimer->levels.empty());
+
+    const std::optional<ShowSession> ended = controller->finishSession();
+    ASSERT_TRUE(ended);
+    const ShowSession last = SessionArchive::load(recording + "/session.json");
+    EXPECT_TRUE(last.end) << "no earlier save lands over the end";
+    EXPECT_EQ(last.statistics, ended->statistics);
+    controller->waitForRecordings();
+}
+
+TEST_F(SessionControllerAlone, AWriteThatFailsWarnsAtOnceAndTheWarningStaysUntilTheEnd)
+{
+    controller->recordsSessions = [] { return true; };
+    controller->startSession("Full disk");
+    {
+        FileSizeLimit fullDisk(QFileInfo(recordingFolder() + "/session.json").size() + 2 * 624);
+        record(5);
+        EXPECT_TRUE(waitUntil([&] { return controller->recordingWarning().has_value(); }, std::chrono::seconds(10)))
+            << "told while the show goes on";
+    }
+    EXPECT_EQ(controller->recordingWarning(), SessionController::partialRecordingMessage);
+    record(5);
+    runEventLoop(std::chrono::milliseconds(20));
+    EXPECT_EQ(controller->recordingWarning(), SessionController::partialRecordingMessage);
+
+    controller->finishSession();
+    controller->waitForRecordings();
+    EXPECT_EQ(controller->recordingWarning(), SessionController::partialRecordingMessage) << "for the summary";
+    clock.advance(Seconds(2));
+    controller->startSession("Next");
+    EXPECT_FALSE(controller->recordingWarning()) << "a new session starts clear";
+}
+
+TEST_F(SessionControllerAlone, EndingLeavesTheRecordingToFinishOnItsOwnAndTellsWhenItIsWritten)
+{
+    controller->recordsSessions = [] { return true; };
+    QSignalSpy finished(controller.get(), &SessionController::sessionFinished);
+    controller->startSession("Long show");
+    const QString recording = recordingFolder();
+    record(30);
+
+    const std::optional<ShowSession> ended = controller->finishSession();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->end);
+    EXPECT_FALSE(controller->isSessionActive());
+    EXPECT_TRUE(controller->isFinishingRecording());
+    EXPECT_EQ(finished.count(), 0) << "the window does not wait for the recorder";
+
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(finished.front().front().value<ShowSession>(), *ended);
+    EXPECT_FALSE(controller->isFinishingRecording());
+    EXPECT_FALSE(controller->recordingWarning());
+    EXPECT_EQ(RecordingFrames(recording + "/measurements.viruro").count(), 30u) << "complete when told";
+    ASSERT_TRUE(waitUntil([&] { return library.hasLoaded(); }, std::chrono::seconds(10))) << "the list is refreshed";
+    ASSERT_EQ(library.recordings().size(), 1u);
+    EXPECT_EQ(library.recordings()[0].session.id, ended->id);
+    EXPECT_TRUE(library.recordings()[0].session.end);
+
+    // Quitting waits: everything is told before the process may end, and only once.
+    clock.advance(Seconds(2));
+    controller->startSession("Last show");
+    record(10);
+    controller->finishSession();
+    controller->waitForRecordings();
+    EXPECT_EQ(finished.count(), 2);
+    runEventLoop(std::chrono::milliseconds(20));
+    EXPECT_EQ(finished.count(), 2);
+}
+
+// Run only by the test below, in a process of its own: records a show in the library that
+// VIRURO_CRASH_LIBRARY names, says so, and waits to be killed.
+TEST(RecordingCrashChild, DISABLED_RecordsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable("VIRURO_CRASH_LIBRARY");
+    ASSERT_FALSE(folder.isEmpty());
+    ManualClock clock{t0};
+    MeterModel meter{clock};
+    SessionStore sessions{clock, folder};
+    RecordingLibrary library{folder};
+    SessionController controller(
+        sessions, meter, std::make_shared<MeasurementPipeline>(clock), library, clock, folder);
+    controller.recordsSessions = [] { return true; };
+    controller.startSession("Killed mid-show");
+    const QString recording = folder + "/" + QString::fromStdString(*sessions.activeSession()->recordingFolderName);
+
+    const std::vector<float> block(4800, 0.1f);
+    auto record = [&](int intervals, double level) {
+        for (int i = 0; i < intervals; ++i) {
+            clock.advance(Seconds(0.1));
+            controller.recordDemoAudio(block, 48000, interval(level));
+            sessions.ingest(interval(level), clock.now());
+        }
+    };
+    sessions.updateRunningCues({AppModelFixture::cue("a", "1", "Opening")}, clock.now());
+    record(15, 70);
+    sessions.updateRunningCues({}, clock.now()); // saves the document with its cue
+    record(15, 80);
+    const bool written = waitUntil(
+        [&] {
+            try {
+                return RecordingFrames(recording + "/measurements.viruro").count() == 30
+                    && SessionArchive::load(recording + "/session.json").cues.size() == 1;
+            } catch (const std::exception&) {
+                return false;
+            }
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(written);
+    std::cout << "CHILD-RECORDING" << std::endl;
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+TEST_F(AppModelActions, ARecordingKilledMidShowIsCompletedFromItsFramesOnTheNextStart)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VIRURO_CRASH_LIBRARY", library.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=RecordingCrashChild.DISABLED_RecordsUntilKilled"});
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said += child.readAllStandardOutput();
+            return said.contains("CHILD-RECORDING") || child.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(90)));
+    ASSERT_TRUE(said.contains("CHILD-RECORDING")) << said.toStdString();
+    child.kill(); // SIGKILL: nothing of the program runs after it
+    ASSERT_TRUE(child.waitForFinished(10'000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    const QString recording = QDir(library.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)[0].absoluteFilePath();
+    const ShowSession saved = SessionArchive::load(recording + "/session.json");
+    ASSERT_FALSE(saved.end) << "the show never ended";
+    const RecordingFrames frames(recording + "/measurements.viruro");
+    LevelStatistics fromFrames;
+    for (std::size_t i = 0; i < frames.count(); ++i)
+        fromFrames.add(frames.frame(i, false).interval);
+
+    clock.advance(Seconds(3600)); // the next start
+    make(Mode::demo);
+    model->library().refresh();
+    ASSERT_TRUE(waitUntil([&] { return model->library().hasLoaded(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(model->library().recordings().size(), 1u);
+    const ShowSession& listed = model->library().recordings()[0].session;
+    ASSERT_TRUE(listed.end);
+    EXPECT_EQ(*listed.end, saved.start + Seconds(frames.frame(frames.count() - 1, false).wallTime));
+    EXPECT_NEAR((*listed.end - saved.start).count(), 3.0, 1e-3);
+    EXPECT_EQ(listed.statistics, fromFrames);
+    EXPECT_EQ(listed.statistics.sampleCount, 30 * 4800) << "frames after the last save count too";
+    ASSERT_EQ(listed.cues.size(), 1u);
+    EXPECT_EQ(listed.cues[0].name, "Opening");
+    EXPECT_EQ(listed.levels, saved.levels);
+    const ShowSession completed = SessionArchive::load(recording + "/session.json");
+    ASSERT_TRUE(completed.end) << "completed on disk";
+    EXPECT_NEAR((*completed.end - *listed.end).count(), 0, 1e-3);
+    EXPECT_EQ(completed.statistics, listed.statistics);
 }
 
 TEST_F(SessionControllerAlone, TellsOfChangesAndOfAFailureInOneSentence)

@@ -1,5 +1,7 @@
 #include "model/SessionRecorder.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "ServiceGuard.h"
 #include "TestDates.h"
@@ -181,6 +184,36 @@ TEST_F(SessionRecorderTest, AudioFileThatCannotBeMadeFailsTheAudioOnly)
     EXPECT_EQ(recorder->finish(), (SessionRecorder::Outcome{true, false}));
     EXPECT_EQ(RecordingFrames(framesPath()).count(), 3u);
     EXPECT_EQ(log.count("Audio recording stopped:"), 1);
+}
+
+// Polls until `done` holds, for at most ten seconds.
+template <typename Condition> bool eventually(Condition done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10'000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+TEST_F(SessionRecorderTest, AFullDiskIsToldAtOnceAndAFinishInTheBackgroundTellsWhenItIsDone)
+{
+    std::atomic<int> failures = 0;
+    auto recorder = std::make_unique<SessionRecorder>(folder(), at(0), false, [&] { ++failures; });
+    {
+        test::FileSizeLimit fullDisk(32 + 2 * 624 + 100);
+        for (int i = 1; i <= 4; ++i)
+            recorder->append(tone(48000, 4800), 48000, intervalWithLevel(70), at(0.1 * i));
+        EXPECT_TRUE(eventually([&] { return failures > 0; })) << "told while the session still runs";
+    }
+    recorder->append(tone(48000, 4800), 48000, intervalWithLevel(70), at(0.5));
+
+    std::atomic<bool> done = false;
+    recorder->finishInBackground([&] { done = true; });
+    EXPECT_TRUE(eventually([&] { return done.load(); }));
+    EXPECT_EQ(recorder->finish(), (SessionRecorder::Outcome{false, true}));
+    EXPECT_EQ(failures, 1) << "once";
+    EXPECT_EQ(RecordingFrames(framesPath()).count(), 2u);
 }
 
 TEST_F(SessionRecorderTest, UnconvertibleBufferIsSilenceThatIsLoggedOnceAndReported)
