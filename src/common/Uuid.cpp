@@ -79,12 +79,4 @@ std::string Uuid::toString() const
     return text;
 }
 
-bool Uuid::isNil() const
-{
-    for (auto b : bytes_)
-        if (b != 0)
-            return false;
-    return true;
-}
-
 } // namespace viruro

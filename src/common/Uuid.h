@@ -24,7 +24,6 @@ public:
 
     std::string toString() const;
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
-    bool isNil() const;
 
     auto operator<=>(const Uuid&) const = default;
 

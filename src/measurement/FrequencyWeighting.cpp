@@ -1,26 +1,29 @@
 #include "measurement/FrequencyWeighting.h"
 
+#include "common/EnumTable.h"
+
 namespace viruro {
+
+namespace {
+
+enum Column : std::size_t { rawText, summaryText };
+
+constexpr EnumTable<FrequencyWeighting, 2, 3> weightings{{{
+    {FrequencyWeighting::a, {"A", "Approximates human hearing at moderate levels. Standard for noise exposure."}},
+    {FrequencyWeighting::c, {"C", "Flatter response that includes low frequencies. Useful for loud music and peaks."}},
+    {FrequencyWeighting::z, {"Z", "No weighting. The unaltered acoustic level."}},
+}}};
+
+} // namespace
 
 std::string_view rawValue(FrequencyWeighting weighting)
 {
-    switch (weighting) {
-    case FrequencyWeighting::a:
-        return "A";
-    case FrequencyWeighting::c:
-        return "C";
-    case FrequencyWeighting::z:
-        return "Z";
-    }
-    return "A";
+    return weightings.text(weighting, rawText);
 }
 
 std::optional<FrequencyWeighting> frequencyWeightingFromRawValue(std::string_view raw)
 {
-    for (auto weighting : allFrequencyWeightings)
-        if (rawValue(weighting) == raw)
-            return weighting;
-    return std::nullopt;
+    return weightings.value(raw);
 }
 
 std::string_view symbol(FrequencyWeighting weighting)
@@ -30,15 +33,7 @@ std::string_view symbol(FrequencyWeighting weighting)
 
 std::string_view summary(FrequencyWeighting weighting)
 {
-    switch (weighting) {
-    case FrequencyWeighting::a:
-        return "Approximates human hearing at moderate levels. Standard for noise exposure.";
-    case FrequencyWeighting::c:
-        return "Flatter response that includes low frequencies. Useful for loud music and peaks.";
-    case FrequencyWeighting::z:
-        return "No weighting. The unaltered acoustic level.";
-    }
-    return {};
+    return weightings.text(weighting, summaryText);
 }
 
 } // namespace viruro

@@ -1,39 +1,34 @@
 #include "model/AppearanceMode.h"
 
+#include "common/EnumTable.h"
+
 namespace viruro {
+
+namespace {
+
+enum Column : std::size_t { rawText, titleText };
+
+constexpr EnumTable<AppearanceMode, 2, 3> modes{{{
+    {AppearanceMode::system, {"system", "Automatic"}},
+    {AppearanceMode::light, {"light", "Light"}},
+    {AppearanceMode::dark, {"dark", "Dark"}},
+}}};
+
+} // namespace
 
 std::string_view rawValue(AppearanceMode mode)
 {
-    switch (mode) {
-    case AppearanceMode::system:
-        return "system";
-    case AppearanceMode::light:
-        return "light";
-    case AppearanceMode::dark:
-        return "dark";
-    }
-    return "system";
+    return modes.text(mode, rawText);
 }
 
 std::optional<AppearanceMode> appearanceModeFromRawValue(std::string_view raw)
 {
-    for (auto mode : allAppearanceModes)
-        if (rawValue(mode) == raw)
-            return mode;
-    return std::nullopt;
+    return modes.value(raw);
 }
 
 std::string_view title(AppearanceMode mode)
 {
-    switch (mode) {
-    case AppearanceMode::system:
-        return "Automatic";
-    case AppearanceMode::light:
-        return "Light";
-    case AppearanceMode::dark:
-        return "Dark";
-    }
-    return "Automatic";
+    return modes.text(mode, titleText);
 }
 
 } // namespace viruro

@@ -23,8 +23,6 @@ public:
         return *this;
     }
 
-    bool isPending() const { return pending_; }
-
 private:
     void changed();
 

@@ -16,7 +16,5 @@ std::string_view rawValue(SpectrumStyle style);
 std::optional<SpectrumStyle> spectrumStyleFromRawValue(std::string_view raw);
 // "Bars", "Line" or "Spectrogram".
 std::string_view title(SpectrumStyle style);
-// The symbol name the style is shown with ("chart.bar.fill", …).
-std::string_view systemImage(SpectrumStyle style);
 
 } // namespace viruro

@@ -14,7 +14,6 @@ public:
 
     const QString& text() const { return text_; }
     void setText(const QString& text);
-    void setElideMode(Qt::TextElideMode mode);
     void setAlignment(Qt::Alignment alignment);
     // The text as drawn at the current width.
     QString shownText() const;

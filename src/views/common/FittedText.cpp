@@ -94,11 +94,6 @@ QFont FittedText::fittedFont(double width) const
     return candidate;
 }
 
-double FittedText::fittedSize() const
-{
-    return fittedFont(width()).pixelSize();
-}
-
 int FittedText::heightForWidth(int width) const
 {
     const QFont fitted = fittedFont(width);

@@ -23,9 +23,6 @@ public:
     void setMaximumLines(int lines);
     void setMinimumScaleFactor(double factor);
 
-    // The point size the text is drawn at in the current width.
-    double fittedSize() const;
-
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

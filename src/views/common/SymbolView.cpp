@@ -20,12 +20,6 @@ void SymbolView::setSymbol(Symbol symbol, ColorRole role)
     update();
 }
 
-void SymbolView::setSymbolSize(int size)
-{
-    size_ = size;
-    setFixedSize(size_, size_);
-}
-
 void SymbolView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -16,7 +16,6 @@ public:
     Symbol symbol() const { return symbol_; }
     ColorRole role() const { return role_; }
     void setSymbol(Symbol symbol, ColorRole role);
-    void setSymbolSize(int size);
 
     QSize sizeHint() const override { return QSize(size_, size_); }
 

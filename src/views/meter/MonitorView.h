@@ -46,7 +46,6 @@ public:
 
     // The notice that replaces the level readout while present.
     void setAudioNotice(const std::optional<AudioNotice>& notice);
-    const std::optional<AudioNotice>& audioNotice() const { return notice_; }
     // False while a crew secondary receives nothing from its primary: the column greys out.
     void setMirrorLive(bool live);
     bool isMirrorLive() const { return mirrorLive_; }

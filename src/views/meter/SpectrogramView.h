@@ -32,7 +32,6 @@ public:
     // The image of the shown history as last drawn or asked for, on its side in the ring's
     // order (see SpectrogramRaster); null without one.
     const QImage& image();
-    const std::optional<QPointF>& hover() const { return hover_; }
     void setHover(std::optional<QPointF> point);
 
     QSize sizeHint() const override;

@@ -300,12 +300,6 @@ void RecordingsView::confirmDeletion()
         setSelectedRecordingName(std::nullopt);
 }
 
-void RecordingsView::cancelDeletion()
-{
-    pendingDeletion_.reset();
-    closeConfirmation();
-}
-
 void RecordingsView::closeConfirmation()
 {
     if (confirmation_) {

@@ -89,7 +89,6 @@ public:
     void requestDeletion(const Recording& recording);
     // The dialog's answers.
     void confirmDeletion();
-    void cancelDeletion();
     // The open confirmation, while there is one.
     QMessageBox* confirmation() const { return confirmation_; }
 

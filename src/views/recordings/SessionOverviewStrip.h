@@ -44,7 +44,6 @@ public:
     double position() const { return position_; }
     // The duration that positions on the strip are measured against: never below 1 ms.
     double shownDuration() const;
-    const std::optional<double>& hoverX() const { return hoverX_; }
     // The hover label's text, while the pointer is over the strip.
     std::optional<QString> hoverText() const;
     // The show time under a horizontal position, for a strip `width` wide; positions

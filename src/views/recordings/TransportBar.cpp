@@ -150,11 +150,6 @@ QString TransportBar::elapsedText() const
     return elapsed_->text();
 }
 
-QString TransportBar::timeOfDayText() const
-{
-    return timeOfDay_->text();
-}
-
 void TransportBar::showPlayState()
 {
     const bool playing = player_.isPlaying();

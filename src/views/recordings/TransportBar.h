@@ -26,16 +26,13 @@ public:
     bool showsCues() const;
     void setShowsCues(bool shows);
 
-    QToolButton& previousCueButton() const { return *previousCue_; }
     QToolButton& backButton() const { return *back_; }
     QToolButton& playButton() const { return *play_; }
     QToolButton& forwardButton() const { return *forward_; }
-    QToolButton& nextCueButton() const { return *nextCue_; }
     QToolButton& cuesToggle() const { return *cues_; }
     // Null when the replay has no audio.
     QSlider* volumeSlider() const { return volume_; }
     QString elapsedText() const;
-    QString timeOfDayText() const;
 
     // "Previous cue (Ctrl+Shift+Left)".
     static QString tooltip(const QString& action, const QKeySequence& shortcut);

@@ -17,9 +17,6 @@ class CalibrationInputPicker final : public QWidget {
 public:
     CalibrationInputPicker(AppSettings& settings, AudioInput& audio, QWidget* parent = nullptr);
 
-    QComboBox* devicePicker() const { return device_; }
-    QComboBox* channelPicker() const { return channel_; }
-
 private:
     void refresh();
 

@@ -62,16 +62,6 @@ void SettingsSection::setRowVisible(QWidget* content, bool visible)
     rows_->setRowVisible(content, visible);
 }
 
-bool SettingsSection::isRowVisible(QWidget* content) const
-{
-    return !content->isHidden();
-}
-
-QLabel* SettingsSection::rowTitle(QWidget* content) const
-{
-    return qobject_cast<QLabel*>(rows_->labelForField(content));
-}
-
 void SettingsSection::setFooter(const QString& text)
 {
     footer_->setText(text);
@@ -103,11 +93,6 @@ void SettingsSection::setCollapsible()
     outer_->insertWidget(0, disclosure_);
     connect(disclosure_, &QToolButton::toggled, this, &SettingsSection::setExpanded);
     setExpanded(false);
-}
-
-bool SettingsSection::isExpanded() const
-{
-    return !box_->isHidden();
 }
 
 void SettingsSection::setExpanded(bool expanded)

@@ -29,22 +29,16 @@ public:
     void addRow(QWidget* content);
     // Shows or hides the row that holds `content`, its title with it.
     void setRowVisible(QWidget* content, bool visible);
-    bool isRowVisible(QWidget* content) const;
-    // The title of the row that holds `content`, or null.
-    QLabel* rowTitle(QWidget* content) const;
 
     // Empty text hides the footer.
     void setFooter(const QString& text);
     QString footer() const;
-    RoleLabel* footerLabel() const { return footer_; }
     // Places `widget` in the footer above its text.
     void addFooterWidget(QWidget* widget);
 
     // Collapsed at first; the header becomes the button that expands it.
     void setCollapsible();
-    bool isExpanded() const;
     void setExpanded(bool expanded);
-    QToolButton* disclosureButton() const { return disclosure_; }
 
 private:
     QVBoxLayout* outer_;

@@ -67,8 +67,6 @@ public:
     // Registers the settings window under its identifier.
     static void registerWindow(WindowRegistry& registry, AppModel& model);
 
-    DataSettings* dataSettings() const { return data_; }
-
 private:
     void fitHeight();
 
