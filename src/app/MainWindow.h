@@ -40,7 +40,6 @@ public:
     MonitorView& monitor() const { return *monitor_; }
     DimmingOverlay& dimming() const { return *dimming_; }
     SessionToolbarButton& sessionButton() const { return *sessionButton_; }
-    BrightnessSlider& brightnessSlider() const { return *brightness_; }
     // The recording warning above the monitor, visible while a running session has one.
     SymbolLine& recordingWarning() const { return *recordingWarning_; }
     // The error alert while it is shown.
@@ -62,7 +61,6 @@ private:
     void fitFrame();
     void refreshAudioNotice();
     void refreshDisplayState();
-    void refreshSessionButton();
     void refreshRecordingWarning();
     void showErrorAlert();
     void presentNewSession();

@@ -63,7 +63,10 @@ private:
         const std::size_t offset = position & (capacity_ - 1);
         const std::size_t first = std::min(n, capacity_ - offset);
         std::copy_n(from, first, storage_.get() + offset);
-        std::copy_n(from + first, n - first, storage_.get());
+        // Only a run that wraps has a second part; the test also tells the optimiser that the
+        // second length cannot wrap below zero, which it cannot see through std::min.
+        if (first < n)
+            std::copy_n(from + first, n - first, storage_.get());
     }
 
     void load(T* to, std::size_t position, std::size_t n) const
@@ -71,7 +74,8 @@ private:
         const std::size_t offset = position & (capacity_ - 1);
         const std::size_t first = std::min(n, capacity_ - offset);
         std::copy_n(storage_.get() + offset, first, to);
-        std::copy_n(storage_.get(), n - first, to + first);
+        if (first < n)
+            std::copy_n(storage_.get(), n - first, to + first);
     }
 
     const std::size_t capacity_;

@@ -105,18 +105,20 @@ void DemoSimulator::present(int cueIndex, Date startedAt)
 {
     if (!timecodeCue_) {
         const Date created = clock_.now();
-        QLabCue timecode;
-        timecode.id = "demo-timecode";
-        timecode.number = "TC";
-        timecode.name = "Show Timecode";
-        timecode.type = "Timecode";
-        timecode.actionElapsed = 0;
-        timecode.sampledAt = created;
-        timecode.startedAt = created - Seconds(1);
-        timecode.timecodeStart = "01:00:00:00";
-        timecode.timecodeRateIndex = 1;
-        timecode.timecodeOutputType = 1;
-        timecodeCue_ = timecode;
+        // Built whole rather than assigned field by field: GCC's optimiser takes the
+        // assignment of a short literal into a fresh string for a read of its buffer.
+        timecodeCue_ = QLabCue{
+            .id = "demo-timecode",
+            .number = "TC",
+            .name = "Show Timecode",
+            .type = "Timecode",
+            .actionElapsed = 0,
+            .sampledAt = created,
+            .startedAt = created - Seconds(1),
+            .timecodeStart = "01:00:00:00",
+            .timecodeRateIndex = 1,
+            .timecodeOutputType = 1,
+        };
     }
     const ScriptedCue& entry = script[static_cast<std::size_t>(cueIndex)];
     QLabCue running;
