@@ -14,13 +14,34 @@
 
 namespace viruro {
 
+namespace {
+
+// Scans run on a pool of their own, one at a time. Qt's global pool also takes the fills of
+// the raster paint engine, which the window's thread waits for: a scan reading a slow disk
+// there could hold up a paint.
+struct ScanPool : QThreadPool {
+    ScanPool()
+    {
+        setObjectName(QStringLiteral("Recording library scans"));
+        setMaxThreadCount(1);
+    }
+};
+
+QThreadPool& scanPool()
+{
+    static ScanPool pool;
+    return pool;
+}
+
+} // namespace
+
 RecordingLibrary::RecordingLibrary(QString folder, BackgroundRunner runner, QObject* parent)
     : QObject(parent)
     , folder_(std::move(folder))
     , runner_(std::move(runner))
 {
     if (!runner_)
-        runner_ = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+        runner_ = [](std::function<void()> job) { scanPool().start(std::move(job)); };
 }
 
 RecordingLibrary::~RecordingLibrary() = default;

@@ -31,8 +31,8 @@ public:
     // Ten measurement frames a second and 64 kbit/s of audio, for one hour.
     static constexpr std::int64_t bytesPerHour = (std::int64_t(RecordingFormat::frameSize) * 10 + 8000) * 3600;
 
-    // `folder` is the library folder ("Sessions"); `runner` runs scans (the global thread
-    // pool when empty).
+    // `folder` is the library folder ("Sessions"); `runner` runs scans (a thread pool of the
+    // library's own when empty).
     explicit RecordingLibrary(QString folder, BackgroundRunner runner = {}, QObject* parent = nullptr);
     ~RecordingLibrary() override;
 

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <sys/time.h>
 
@@ -221,12 +223,20 @@ TEST_F(RecordingLibraryTest, FreeSpaceBeforeTheFirstRecording)
     EXPECT_GT(*space, 0);
 }
 
-TEST_F(RecordingLibraryTest, RefreshOnTheThreadPoolReachesTheMainThread)
+TEST_F(RecordingLibraryTest, RefreshOnItsOwnPoolReachesTheMainThreadWhileQtsPoolIsBusy)
 {
     addRecording("show", utc("2026-12-14T20:00:00Z"));
+    // Every thread of Qt's global pool held, as by a long fill: the scan does not wait for it.
+    QThreadPool& global = *QThreadPool::globalInstance();
+    QSemaphore release;
+    for (int i = 0; i < global.maxThreadCount(); ++i)
+        global.start([&release] { release.acquire(); });
     RecordingLibrary library(this->library());
     library.refresh();
-    ASSERT_TRUE(test::waitUntil([&] { return library.hasLoaded(); }, std::chrono::seconds(10)));
+    const bool loaded = test::waitUntil([&] { return library.hasLoaded(); }, std::chrono::seconds(10));
+    release.release(global.maxThreadCount());
+    global.waitForDone();
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(names(library.recordings()), QStringList({"show"}));
 }
 

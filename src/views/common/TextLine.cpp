@@ -6,6 +6,11 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
+#include <QStyle>
+#include <QTextLayout>
+
+#include "views/common/GlyphImageCache.h"
 
 namespace viruro {
 
@@ -19,9 +24,21 @@ void TextLine::setText(const QString& text)
     if (text == text_)
         return;
     const QSize before = sizeHint();
+    std::optional<Shaped> shown;
+    if (!text_.isEmpty() && isVisible())
+        shown = fitted();
     text_ = text;
+    whole_.reset();
+    shrunk_.reset();
     if (sizeHint() != before)
         updateGeometry();
+    // A timecode or a level changes a digit or two at a time: only those are drawn again.
+    if (shown && !text_.isEmpty()) {
+        if (const auto area = changedArea(*shown, fitted())) {
+            update(*area);
+            return;
+        }
+    }
     update();
 }
 
@@ -57,14 +74,61 @@ void TextLine::setAlignment(Qt::Alignment alignment)
 void TextLine::setMinimumScaleFactor(double factor)
 {
     minimumScaleFactor_ = std::clamp(factor, 0.1, 1.0);
+    shrunk_.reset();
     updateGeometry();
+}
+
+TextLine::Shaped TextLine::shape(const QString& text, const QFont& font)
+{
+    // One line, laid out as QPainter::drawText lays out a single line.
+    Shaped shaped;
+    shaped.font = font;
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (line.isValid()) {
+        shaped.runs = line.glyphRuns();
+        shaped.advance = line.horizontalAdvance();
+        shaped.naturalWidth = line.naturalTextWidth();
+        // Unrounded, as QPainter::drawText centres it (QTextLine::height() rounds up).
+        shaped.height = line.ascent() + line.descent();
+    }
+    return shaped;
+}
+
+const TextLine::Shaped& TextLine::whole() const
+{
+    if (!whole_)
+        whole_ = shape(text_, font());
+    return *whole_;
+}
+
+const TextLine::Shaped& TextLine::fitted()
+{
+    const Shaped& full = whole();
+    if (!(full.advance > width() && full.advance > 0))
+        return full;
+    const double factor = std::max(width() / full.advance, minimumScaleFactor_);
+    QFont smaller = font();
+    smaller.setPixelSize(std::max(1, static_cast<int>(QFontInfo(font()).pixelSize() * factor)));
+    if (!shrunk_ || shrunk_->font != smaller)
+        shrunk_ = shape(text_, smaller);
+    return *shrunk_;
 }
 
 QSize TextLine::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1,
-        static_cast<int>(std::ceil(metrics.height())));
+    return QSize(static_cast<int>(std::ceil(whole().advance)) + 1, static_cast<int>(std::ceil(metrics.height())));
 }
 
 QSize TextLine::minimumSizeHint() const
@@ -73,27 +137,102 @@ QSize TextLine::minimumSizeHint() const
     return QSize(static_cast<int>(std::ceil(hint.width() * minimumScaleFactor_)), hint.height());
 }
 
+TextLine::Placement TextLine::place(const Shaped& shaped) const
+{
+    const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), alignment_);
+    double x = 0;
+    double boundsX = 0;
+    if (alignment & Qt::AlignRight) {
+        x = width() - shaped.advance;
+        boundsX = width() - shaped.naturalWidth;
+    } else if (alignment & Qt::AlignHCenter) {
+        x = (width() - shaped.advance) / 2;
+        boundsX = (width() - shaped.naturalWidth) / 2;
+    }
+    double y = 0;
+    if (alignment & Qt::AlignBottom)
+        y = height() - shaped.height;
+    else if (alignment & Qt::AlignVCenter)
+        y = (height() - shaped.height) / 2;
+    // The line starts at a position in 1/64 of a pixel, cut towards zero as drawText cuts it.
+    return {QPointF(static_cast<int>(x * 64) / 64.0, static_cast<int>(y * 64) / 64.0),
+        !QRectF(rect()).contains(QRectF(boundsX, y, shaped.naturalWidth, shaped.height))};
+}
+
+bool TextLine::drawsGlyphImages(const Shaped& shaped, double scale) const
+{
+    return layoutDirection() == Qt::LeftToRight
+        && GlyphImageCache::fillsOutlines(QFontInfo(shaped.font).pixelSize(), scale);
+}
+
+std::optional<QRect> TextLine::changedArea(const Shaped& before, const Shaped& after) const
+{
+    if (before.font != after.font || !drawsGlyphImages(after, devicePixelRatioF()) || before.runs.size() != 1
+        || after.runs.size() != 1)
+        return std::nullopt;
+    struct Placed {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        QRawFont font;
+    };
+    auto placed = [this](const Shaped& shaped) {
+        const QPointF origin = place(shaped).origin;
+        const QGlyphRun& run = shaped.runs.front();
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position += origin;
+        return Placed{run.glyphIndexes(), positions, run.rawFont()};
+    };
+    const Placed old = placed(before);
+    const Placed now = placed(after);
+    QRectF area;
+    auto add = [&area](const Placed& text, qsizetype i) {
+        if (i < text.glyphs.size() && i < text.positions.size())
+            area |= text.font.boundingRect(text.glyphs[i]).translated(text.positions[i]);
+    };
+    const qsizetype count = std::max(old.glyphs.size(), now.glyphs.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const bool same = i < old.glyphs.size() && i < now.glyphs.size() && old.glyphs[i] == now.glyphs[i]
+            && old.positions.value(i) == now.positions.value(i);
+        if (!same) {
+            add(old, i);
+            add(now, i);
+        }
+    }
+    if (area.isNull())
+        return QRect();
+    // Room for the edges of the outlines.
+    return area.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+}
+
 void TextLine::paintEvent(QPaintEvent*)
 {
     if (text_.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont drawn = font();
-    const double advance = QFontMetricsF(drawn).horizontalAdvance(text_);
-    if (advance > width() && advance > 0) {
-        const double factor = std::max(width() / advance, minimumScaleFactor_);
-        drawn.setPixelSize(std::max(1, static_cast<int>(QFontInfo(font()).pixelSize() * factor)));
+    const Shaped& shown = fitted();
+    const QColor pen = color();
+    if (!drawsGlyphImages(shown, std::sqrt(std::abs(painter.deviceTransform().determinant())))) {
+        painter.setFont(shown.font);
+        painter.setPen(pen);
+        painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, text_);
+        return;
     }
-    painter.setFont(drawn);
-    painter.setPen(color());
-    painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, text_);
+    const Placement placement = place(shown);
+    if (placement.clips)
+        painter.setClipRect(rect(), Qt::IntersectClip);
+    for (const QGlyphRun& run : shown.runs)
+        GlyphImageCache::shared().draw(painter, placement.origin, run, pen);
 }
 
 void TextLine::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        whole_.reset();
+        shrunk_.reset();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -3,6 +3,9 @@
 #include <optional>
 
 #include <QColor>
+#include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -11,7 +14,8 @@
 namespace viruro {
 
 // One line of text drawn in the widget's font and a colour role, that may shrink down to
-// a minimum scale factor to fit its width. Repaints only when what it shows changes.
+// a minimum scale factor to fit its width. Repaints only when what it shows changes. Text
+// too large for the paint engine's glyph cache is drawn from images of its glyphs.
 class TextLine final : public QWidget {
 public:
     explicit TextLine(QWidget* parent = nullptr);
@@ -36,12 +40,39 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The text shaped in one font: its glyphs and the metrics of its line.
+    struct Shaped {
+        QFont font;
+        QList<QGlyphRun> runs;
+        double advance = 0;
+        double naturalWidth = 0;
+        double height = 0;
+    };
+    static Shaped shape(const QString& text, const QFont& font);
+    // In the widget's font; shaped once per text and font.
+    const Shaped& whole() const;
+    // In the font that fits the width: the widget's, or one shrunk as far as allowed.
+    const Shaped& fitted();
+    // Where the line starts (as QPainter::drawText places it in the widget) and whether it
+    // runs past the widget.
+    struct Placement {
+        QPointF origin;
+        bool clips = false;
+    };
+    Placement place(const Shaped& shaped) const;
+    // Whether the text is drawn from glyph images: too large for the engine's glyph cache.
+    bool drawsGlyphImages(const Shaped& shaped, double scale) const;
+    // The part of the widget where `before` and `after` differ, when only some glyphs changed.
+    std::optional<QRect> changedArea(const Shaped& before, const Shaped& after) const;
+
     QString text_;
     ColorRole role_ = ColorRole::primary;
     double opacity_ = 1;
     std::optional<QColor> explicitColor_;
     Qt::Alignment alignment_ = Qt::AlignCenter;
     double minimumScaleFactor_ = 1;
+    mutable std::optional<Shaped> whole_;
+    std::optional<Shaped> shrunk_;
 };
 
 } // namespace viruro

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace viruro {
@@ -86,12 +87,18 @@ void DimmingOverlay::cover()
     raise();
 }
 
-void DimmingOverlay::paintEvent(QPaintEvent*)
+void DimmingOverlay::paintEvent(QPaintEvent* event)
 {
+    // The layer lies over the whole window, so it is drawn again with every repaint under
+    // it. A translucent fill of many rows is split across Qt's global thread pool, the
+    // window's thread waiting for its parts: it is filled a band of rows at a time instead.
+    constexpr int band = 64;
     QPainter painter(this);
     QColor black(Qt::black);
     black.setAlphaF(static_cast<float>(opacity(brightness_)));
-    painter.fillRect(rect(), black);
+    for (const QRect& area : event->region())
+        for (int top = area.top(); top <= area.bottom(); top += band)
+            painter.fillRect(QRect(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top)), black);
 }
 
 } // namespace viruro

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include "common/NumberText.h"
@@ -135,7 +136,12 @@ void LevelGraph::paintEvent(QPaintEvent*)
     const LinearScale x({0, duration}, plot.left(), plot.right());
     auto xOf = [&](Date date) { return x(std::chrono::duration<double>(date - window_.start).count()); };
 
-    ChartAxes::drawLevelGrid(painter, plot, y, axis, DisplayColors::color(ColorRole::quaternary, colors));
+    const QColor gridColor = DisplayColors::color(ColorRole::quaternary, colors);
+    grid_.paint(painter, GridKey{plot, domain_, gridColor}, size(), painter.device()->devicePixelRatioF(),
+        [&](QPainter& layer) {
+            layer.setRenderHint(QPainter::Antialiasing);
+            ChartAxes::drawLevelGrid(layer, plot, y, axis, gridColor);
+        });
     ChartAxes::drawLevelLabels(painter, plot, y, axis, labelFont, DisplayColors::color(ColorRole::tertiary, colors), false);
 
     // Cue markers: a dashed rule with the label above it, moved sideways into the plot.

@@ -4,11 +4,14 @@
 #include <span>
 #include <vector>
 
+#include <QColor>
+#include <QRectF>
 #include <QWidget>
 
 #include "common/Clock.h"
 #include "views/common/ChartAxes.h"
 #include "views/common/ClosedRange.h"
+#include "views/common/LayerImage.h"
 #include "views/meter/DisplayedMeter.h"
 
 namespace viruro {
@@ -70,6 +73,15 @@ private:
     std::vector<GraphMarker> markers_;
     ClosedRange<double> domain_{40, 100};
     std::vector<QPointF> vertices_; // reused between paints
+
+    // What the grid lines depend on.
+    struct GridKey {
+        QRectF plot;
+        ClosedRange<double> domain;
+        QColor color;
+        bool operator==(const GridKey&) const = default;
+    };
+    CachedLayer<GridKey> grid_;
 };
 
 } // namespace viruro

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include "common/NumberText.h"
@@ -26,6 +27,11 @@ const SpectrogramImage::Palette& lightPalette()
 {
     static const auto palette = SpectrogramImage::palette(false);
     return palette;
+}
+
+QString shortLabel(double frequency)
+{
+    return QString::fromStdString(Spectrum::shortLabel(frequency));
 }
 
 const SpectrogramImage::Palette& darkPalette()
@@ -130,25 +136,38 @@ void SpectrogramView::paintEvent(QPaintEvent*)
     }
 }
 
-void SpectrogramView::paintGrid(QPainter& painter) const
+void SpectrogramView::paintGrid(QPainter& painter)
 {
     const QPalette& colors = palette();
     const QFont labelFont = Typography::font(TextStyle::caption2);
     const QFontMetricsF metrics(labelFont);
+    const QColor line = DisplayColors::color(ColorRole::primary, colors, 0.12);
     QColor labelBackground = colors.color(QPalette::Window);
     labelBackground.setAlphaF(0.6f);
+    auto labelBox = [&](double y, const QString& label) {
+        return QRectF(3, y - 7, metrics.horizontalAdvance(label) + 6, metrics.height());
+    };
+    auto lineAt = [&](double frequency) { return height() * (1 - SpectrogramImage::fraction(frequency)); };
+
+    // The lines and the labels' backgrounds change only with the size and the appearance;
+    // each label's text is drawn over its background.
+    grid_.paint(painter, GridKey{size(), line, labelBackground, labelFont}, size(), painter.device()->devicePixelRatioF(),
+        [&](QPainter& layer) {
+            layer.setRenderHint(QPainter::Antialiasing);
+            for (double frequency : gridFrequencies) {
+                const double y = lineAt(frequency);
+                layer.fillRect(QRectF(0, y, width(), 0.5), line);
+                layer.setPen(Qt::NoPen);
+                layer.setBrush(labelBackground);
+                layer.drawRoundedRect(labelBox(y, shortLabel(frequency)), 2, 2);
+            }
+        });
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(labelFont);
+    painter.setPen(DisplayColors::color(ColorRole::secondary, colors));
     for (double frequency : gridFrequencies) {
-        const double y = height() * (1 - SpectrogramImage::fraction(frequency));
-        painter.fillRect(QRectF(0, y, width(), 0.5), DisplayColors::color(ColorRole::primary, colors, 0.12));
-        const QString label = QString::fromStdString(Spectrum::shortLabel(frequency));
-        const QRectF box(3, y - 7, metrics.horizontalAdvance(label) + 6, metrics.height());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(labelBackground);
-        painter.drawRoundedRect(box, 2, 2);
-        painter.setPen(DisplayColors::color(ColorRole::secondary, colors));
-        painter.drawText(box, Qt::AlignCenter, label);
+        const QString label = shortLabel(frequency);
+        painter.drawText(labelBox(lineAt(frequency), label), Qt::AlignCenter, label);
     }
 }
 

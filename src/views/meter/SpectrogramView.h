@@ -2,11 +2,14 @@
 
 #include <optional>
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QLocale>
 #include <QPointF>
 #include <QWidget>
 
+#include "views/common/LayerImage.h"
 #include "views/meter/DisplayedMeter.h"
 #include "views/meter/SpectrogramRaster.h"
 
@@ -45,13 +48,23 @@ protected:
 private:
     void historyChanged();
     void durationChanged();
-    void paintGrid(QPainter& painter) const;
+    void paintGrid(QPainter& painter);
     void paintCursor(QPainter& painter) const;
 
     DisplayedMeter meter_;
     std::optional<QPointF> hover_;
     SpectrogramRaster raster_;
     bool imageIsCurrent_ = false;
+
+    // What the grid lines and the labels' backgrounds depend on.
+    struct GridKey {
+        QSize size;
+        QColor line;
+        QColor labelBackground;
+        QFont labelFont;
+        bool operator==(const GridKey&) const = default;
+    };
+    CachedLayer<GridKey> grid_;
 };
 
 } // namespace viruro

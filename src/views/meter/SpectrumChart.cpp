@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include "common/NumberText.h"
@@ -231,7 +232,12 @@ void SpectrumChart::paintEvent(QPaintEvent*)
         octaves.push_back({centre, text(Spectrum::shortLabel(centre))});
     ChartAxes::drawFrequencyGrid(painter, plot, x, octaves, DisplayColors::color(ColorRole::quaternary, colors, 0.6),
         colors.color(QPalette::Window));
-    ChartAxes::drawLevelGrid(painter, plot, y, levels, DisplayColors::color(ColorRole::quaternary, colors));
+    const QColor gridColor = DisplayColors::color(ColorRole::quaternary, colors);
+    levelGrid_.paint(painter, GridKey{plot, domain, gridColor}, size(), painter.device()->devicePixelRatioF(),
+        [&](QPainter& layer) {
+            layer.setRenderHint(QPainter::Antialiasing);
+            ChartAxes::drawLevelGrid(layer, plot, y, levels, gridColor);
+        });
     ChartAxes::drawFrequencyLabels(painter, plot, x, octaves, labelFont, DisplayColors::color(ColorRole::secondary, colors));
     ChartAxes::drawLevelLabels(painter, plot, y, levels, labelFont, DisplayColors::color(ColorRole::tertiary, colors), true);
 
@@ -288,7 +294,7 @@ void SpectrumChart::paintBars(QPainter& painter, const QRectF& plot, const Close
             i == feedbackRow ? orange : i == hoverRow ? hovered : accent);
         bars_.fill(QRectF(left, y(domain.clamp(row.peak)) - 0.75 * ratio, right - left, 1.5 * ratio), 0, tick);
     }
-    painter.drawImage(plot.topLeft(), bars_.image());
+    bars_.draw(painter, plot.topLeft());
 }
 
 void SpectrumChart::paintLine(QPainter& painter, const QRectF& plot, const ClosedRange<double>& domain,

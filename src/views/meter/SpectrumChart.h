@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <QColor>
+#include <QRectF>
 #include <QWidget>
 
 #include "measurement/SpectrumBand.h"
@@ -12,6 +14,7 @@
 #include "views/meter/BarRaster.h"
 #include "views/common/ChartAxes.h"
 #include "views/common/ClosedRange.h"
+#include "views/common/LayerImage.h"
 #include "views/meter/DisplayedMeter.h"
 
 namespace viruro {
@@ -90,6 +93,15 @@ private:
     std::vector<double> peaks_;     // reused between paints
     std::vector<QPointF> vertices_; // reused between paints
     BarRaster bars_;
+
+    // What the level grid lines depend on.
+    struct GridKey {
+        QRectF plot;
+        ClosedRange<double> domain;
+        QColor color;
+        bool operator==(const GridKey&) const = default;
+    };
+    CachedLayer<GridKey> levelGrid_;
 };
 
 } // namespace viruro
