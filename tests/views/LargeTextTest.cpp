@@ -98,6 +98,37 @@ TEST(GlyphImageCacheTest, DrawsWhatTheOutlineFillDrawsAtAnyPlaceInAPixelAndInAny
     EXPECT_LT(cache.imageCount(), 2 * (4 + 3 + 11 + 11 + 4));
 }
 
+// A number fading between two colours for a whole show keeps the cache within its budget,
+// and still draws in the colour it is given.
+TEST(GlyphImageCacheTest, AFadingColourKeepsTheCacheWithinItsBudget)
+{
+    constexpr std::size_t shapes = 256 * 1024;
+    constexpr std::size_t colored = 512 * 1024;
+    GlyphImageCache cache(shapes, colored);
+    const QFont font = Typography::font(176, QFont::Light);
+    const QList<QGlyphRun> runs = shapedLine(QStringLiteral("88.4"), font);
+    const QSize size(500, 260);
+    QImage last;
+    QColor color;
+    for (int step = 0; step < 200; ++step) {
+        color = QColor::fromRgbF(1, 0.58f + 0.002f * static_cast<float>(step), 0);
+        last = canvas(size, Qt::white);
+        QPainter painter(&last);
+        for (const QGlyphRun& run : runs)
+            cache.draw(painter, QPointF(2, 2), run, color);
+    }
+    // Over the budgets by at most the images one paint needs.
+    EXPECT_LE(cache.byteCount(), shapes + colored + 4 * 4 * 140 * 180);
+    QImage expected = canvas(size, Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setPen(color);
+        for (const QGlyphRun& run : runs)
+            painter.drawGlyphRun(QPointF(2, 2), run);
+    }
+    EXPECT_EQ(compare(expected, last, 4).second, 0);
+}
+
 TEST(GlyphImageCacheTest, SmallTextIsLeftToTheEnginesOwnCache)
 {
     EXPECT_FALSE(GlyphImageCache::fillsOutlines(63, 1));

@@ -22,10 +22,15 @@ QPen gridPen(const QColor& color)
 
 double trailingLabelWidth(const std::vector<AxisMark>& marks, const QFont& font)
 {
-    const QFontMetricsF metrics(font);
+    LabelTexts texts;
+    return trailingLabelWidth(marks, font, texts);
+}
+
+double trailingLabelWidth(const std::vector<AxisMark>& marks, const QFont& font, LabelTexts& texts)
+{
     double width = 0;
     for (const auto& mark : marks)
-        width = std::max(width, metrics.horizontalAdvance(mark.label));
+        width = std::max(width, mark.label.isEmpty() ? 0.0 : texts.width(mark.label, font));
     return width > 0 ? width + labelGap : 0;
 }
 
@@ -47,21 +52,27 @@ void drawLevelGrid(QPainter& painter, const QRectF& plot, const LinearScale& y, 
 void drawLevelLabels(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
     const QFont& font, const QColor& color, bool hideCollisions)
 {
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
+    LabelTexts texts;
+    drawLevelLabels(painter, plot, y, marks, font, color, hideCollisions, texts);
+}
+
+void drawLevelLabels(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
+    const QFont& font, const QColor& color, bool hideCollisions, LabelTexts& texts)
+{
+    const double height = QFontMetricsF(font).height();
     painter.setPen(color);
     std::vector<QRectF> drawn;
     for (const auto& mark : marks) {
         if (mark.label.isEmpty())
             continue;
-        QRectF box(plot.right() + labelGap, y(mark.value) - metrics.height() / 2,
-            metrics.horizontalAdvance(mark.label), metrics.height());
-        // A mark on the plot's top or bottom edge keeps its label whole, inside the plot's height.
+        // Left-aligned and centred on the mark, in a box the label's own size; a mark on the
+        // plot's top or bottom edge keeps its label whole, inside the plot's height.
+        QRectF box(plot.right() + labelGap, y(mark.value) - height / 2, texts.width(mark.label, font), height);
         box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(), plot.bottom() - box.height())));
         if (hideCollisions
             && std::any_of(drawn.begin(), drawn.end(), [&](const QRectF& other) { return other.intersects(box); }))
             continue;
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, mark.label);
+        texts.draw(painter, box.topLeft(), mark.label, font);
         drawn.push_back(box);
     }
 }
@@ -90,13 +101,17 @@ void drawFrequencyGrid(QPainter& painter, const QRectF& plot, const LogScale& x,
 void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& x,
     const std::vector<AxisMark>& marks, const QFont& font, const QColor& color)
 {
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
+    LabelTexts texts;
+    drawFrequencyLabels(painter, plot, x, marks, font, color, texts);
+}
+
+void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& x,
+    const std::vector<AxisMark>& marks, const QFont& font, const QColor& color, LabelTexts& texts)
+{
     painter.setPen(color);
     for (const auto& mark : marks) {
-        const double width = metrics.horizontalAdvance(mark.label);
-        painter.drawText(QRectF(x(mark.value) - width / 2, plot.bottom() + 2, width, metrics.height()),
-            Qt::AlignCenter, mark.label);
+        const double width = texts.width(mark.label, font);
+        texts.draw(painter, QPointF(x(mark.value) - width / 2, plot.bottom() + 2), mark.label, font);
     }
 }
 

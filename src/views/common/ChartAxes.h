@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "views/common/ChartScale.h"
+#include "views/common/LabelTexts.h"
 
 class QPainter;
 
@@ -20,13 +21,15 @@ struct AxisMark {
 };
 
 // The grids and axis labels the charts share: level grids with labels at the trailing
-// edge, frequency grids with labels under the plot. Grid lines are 0.5 wide.
+// edge, frequency grids with labels under the plot. Grid lines are 0.5 wide. A chart that
+// paints often keeps its label texts laid out in a LabelTexts of its own.
 namespace ChartAxes {
 
 constexpr double labelGap = 4;
 
 // The width the trailing labels take beside the plot, gap included.
 double trailingLabelWidth(const std::vector<AxisMark>& marks, const QFont& font);
+double trailingLabelWidth(const std::vector<AxisMark>& marks, const QFont& font, LabelTexts& texts);
 // The height the labels under the plot take, gap included.
 double bottomLabelHeight(const QFont& font);
 
@@ -36,6 +39,8 @@ void drawLevelGrid(QPainter& painter, const QRectF& plot, const LinearScale& y, 
 // with `hideCollisions`, a label that would overlap one already drawn is left out.
 void drawLevelLabels(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
     const QFont& font, const QColor& color, bool hideCollisions);
+void drawLevelLabels(QPainter& painter, const QRectF& plot, const LinearScale& y, const std::vector<AxisMark>& marks,
+    const QFont& font, const QColor& color, bool hideCollisions, LabelTexts& texts);
 
 // Vertical lines snapped to device pixels and made opaque over `background` (the window
 // behind the chart): tall translucent shapes are slow in the raster paint engine.
@@ -43,6 +48,8 @@ void drawFrequencyGrid(QPainter& painter, const QRectF& plot, const LogScale& x,
     const QColor& color, const QColor& background);
 void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& x,
     const std::vector<AxisMark>& marks, const QFont& font, const QColor& color);
+void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& x,
+    const std::vector<AxisMark>& marks, const QFont& font, const QColor& color, LabelTexts& texts);
 
 } // namespace ChartAxes
 } // namespace viruro

@@ -53,7 +53,10 @@ GlyphImageCache& GlyphImageCache::shared()
     return cache;
 }
 
-GlyphImageCache::GlyphImageCache(std::size_t byteLimit) : byteLimit_(byteLimit) {}
+GlyphImageCache::GlyphImageCache(std::size_t shapeBytes, std::size_t coloredBytes)
+    : shapeLimit_(shapeBytes), coloredLimit_(coloredBytes)
+{
+}
 
 bool GlyphImageCache::fillsOutlines(double pixelSize, double scale)
 {
@@ -185,13 +188,13 @@ const QImage& GlyphImageCache::colored(const ShapeKey& key, const Shape& shape, 
 void GlyphImageCache::trim()
 {
     // The images of the last paint are the most recent, so those stay.
-    while (coloredBytes_ > byteLimit_ && coloredUses_.size() > 1) {
+    while (coloredBytes_ > coloredLimit_ && coloredUses_.size() > 1) {
         const auto found = colored_.find(coloredUses_.back());
         coloredBytes_ -= static_cast<std::size_t>(found->second.image.sizeInBytes());
         colored_.erase(found);
         coloredUses_.pop_back();
     }
-    while (shapeBytes_ > byteLimit_ && shapeUses_.size() > 1) {
+    while (shapeBytes_ > shapeLimit_ && shapeUses_.size() > 1) {
         const auto found = shapes_.find(shapeUses_.back());
         shapeBytes_ -= static_cast<std::size_t>(found->second.coverage.sizeInBytes());
         shapes_.erase(found);

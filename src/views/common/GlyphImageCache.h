@@ -29,9 +29,10 @@ public:
     // The cache the displays share.
     static GlyphImageCache& shared();
 
-    // The coverages and the coloured images each keep to `byteLimit`, dropping the least
-    // recently drawn first.
-    explicit GlyphImageCache(std::size_t byteLimit = 6u << 20);
+    // The coverages keep to `shapeBytes` and the coloured images to `coloredBytes`, the
+    // least recently drawn going first: a colour that fades leaves images that are cheap to
+    // make again, so few of those are kept.
+    explicit GlyphImageCache(std::size_t shapeBytes = 4u << 20, std::size_t coloredBytes = 2u << 20);
 
     // Whether the raster engine fills the outlines of glyphs of `pixelSize` at `scale`
     // device pixels per point, rather than drawing them from its own cache.
@@ -77,7 +78,8 @@ private:
     const QImage& colored(const ShapeKey& key, const Shape& shape, QRgb color);
     void trim();
 
-    std::size_t byteLimit_;
+    std::size_t shapeLimit_;
+    std::size_t coloredLimit_;
     std::size_t shapeBytes_ = 0;
     std::size_t coloredBytes_ = 0;
     std::unordered_map<ShapeKey, Shape, Hash> shapes_;

@@ -113,7 +113,7 @@ QRectF LevelGraph::plotArea() const
     const QFont labelFont = Typography::font(TextStyle::caption2);
     // Room above the plot for the cue labels, beside it for the level labels.
     const double top = QFontMetricsF(labelFont).height() + 2;
-    const double trailing = ChartAxes::trailingLabelWidth(marks(), labelFont);
+    const double trailing = ChartAxes::trailingLabelWidth(marks(), labelFont, labels_);
     return QRectF(0, top, std::max(0.0, width() - trailing), std::max(0.0, height() - top - 1));
 }
 
@@ -142,7 +142,8 @@ void LevelGraph::paintEvent(QPaintEvent*)
             layer.setRenderHint(QPainter::Antialiasing);
             ChartAxes::drawLevelGrid(layer, plot, y, axis, gridColor);
         });
-    ChartAxes::drawLevelLabels(painter, plot, y, axis, labelFont, DisplayColors::color(ColorRole::tertiary, colors), false);
+    ChartAxes::drawLevelLabels(
+        painter, plot, y, axis, labelFont, DisplayColors::color(ColorRole::tertiary, colors), false, labels_);
 
     // Cue markers: a dashed rule with the label above it, moved sideways into the plot.
     QPen rule(DisplayColors::color(ColorRole::secondary, colors, 0.35), 1);

@@ -11,6 +11,7 @@
 #include "common/Clock.h"
 #include "views/common/ChartAxes.h"
 #include "views/common/ClosedRange.h"
+#include "views/common/LabelTexts.h"
 #include "views/common/LayerImage.h"
 #include "views/meter/DisplayedMeter.h"
 
@@ -82,6 +83,7 @@ private:
         bool operator==(const GridKey&) const = default;
     };
     CachedLayer<GridKey> grid_;
+    mutable LabelTexts labels_;
 };
 
 } // namespace viruro

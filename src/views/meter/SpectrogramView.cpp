@@ -145,7 +145,7 @@ void SpectrogramView::paintGrid(QPainter& painter)
     QColor labelBackground = colors.color(QPalette::Window);
     labelBackground.setAlphaF(0.6f);
     auto labelBox = [&](double y, const QString& label) {
-        return QRectF(3, y - 7, metrics.horizontalAdvance(label) + 6, metrics.height());
+        return QRectF(3, y - 7, labels_.width(label, labelFont) + 6, metrics.height());
     };
     auto lineAt = [&](double frequency) { return height() * (1 - SpectrogramImage::fraction(frequency)); };
 
@@ -163,11 +163,11 @@ void SpectrogramView::paintGrid(QPainter& painter)
             }
         });
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(labelFont);
     painter.setPen(DisplayColors::color(ColorRole::secondary, colors));
     for (double frequency : gridFrequencies) {
+        // Centred in its box: three points in from each side.
         const QString label = shortLabel(frequency);
-        painter.drawText(labelBox(lineAt(frequency), label), Qt::AlignCenter, label);
+        labels_.draw(painter, labelBox(lineAt(frequency), label).topLeft() + QPointF(3, 0), label, labelFont);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include "views/common/LabelTexts.h"
 #include "views/common/LayerImage.h"
 #include "views/meter/DisplayedMeter.h"
 #include "views/meter/SpectrogramRaster.h"
@@ -65,6 +66,7 @@ private:
         bool operator==(const GridKey&) const = default;
     };
     CachedLayer<GridKey> grid_;
+    LabelTexts labels_;
 };
 
 } // namespace viruro

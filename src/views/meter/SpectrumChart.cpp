@@ -135,8 +135,12 @@ double SpectrumChart::barFill(SpectrumResolution resolution)
 
 void SpectrumChart::displayChanged()
 {
-    rows_ = rows(meter_->display(resolution_), resolution_);
     setAccessibleName(text(title(resolution_)) + QStringLiteral(" spectrum"));
+    std::vector<Band> fresh = rows(meter_->display(resolution_), resolution_);
+    // The meter reports every change of its spectra; this resolution's bands may be as they were.
+    if (fresh == rows_ && !accessibleDescription().isEmpty())
+        return;
+    rows_ = std::move(fresh);
     setAccessibleDescription(accessibilitySummary(rows_));
     update();
 }
@@ -158,7 +162,7 @@ QRectF SpectrumChart::plotArea() const
     peaks.reserve(rows_.size());
     for (const auto& row : rows_)
         peaks.push_back(row.peak);
-    const double trailing = ChartAxes::trailingLabelWidth(levelMarks(levelDomain(peaks)), labelFont);
+    const double trailing = ChartAxes::trailingLabelWidth(levelMarks(levelDomain(peaks)), labelFont, labels_);
     const double bottom = ChartAxes::bottomLabelHeight(labelFont);
     return QRectF(0, 1, std::max(0.0, width() - trailing), std::max(0.0, height() - bottom - 1));
 }
@@ -238,8 +242,10 @@ void SpectrumChart::paintEvent(QPaintEvent*)
             layer.setRenderHint(QPainter::Antialiasing);
             ChartAxes::drawLevelGrid(layer, plot, y, levels, gridColor);
         });
-    ChartAxes::drawFrequencyLabels(painter, plot, x, octaves, labelFont, DisplayColors::color(ColorRole::secondary, colors));
-    ChartAxes::drawLevelLabels(painter, plot, y, levels, labelFont, DisplayColors::color(ColorRole::tertiary, colors), true);
+    ChartAxes::drawFrequencyLabels(
+        painter, plot, x, octaves, labelFont, DisplayColors::color(ColorRole::secondary, colors), labels_);
+    ChartAxes::drawLevelLabels(
+        painter, plot, y, levels, labelFont, DisplayColors::color(ColorRole::tertiary, colors), true, labels_);
 
     if (rows_.empty()) {
         painter.setFont(Typography::font(TextStyle::callout));

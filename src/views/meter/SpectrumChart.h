@@ -14,6 +14,7 @@
 #include "views/meter/BarRaster.h"
 #include "views/common/ChartAxes.h"
 #include "views/common/ClosedRange.h"
+#include "views/common/LabelTexts.h"
 #include "views/common/LayerImage.h"
 #include "views/meter/DisplayedMeter.h"
 
@@ -102,6 +103,7 @@ private:
         bool operator==(const GridKey&) const = default;
     };
     CachedLayer<GridKey> levelGrid_;
+    mutable LabelTexts labels_;
 };
 
 } // namespace viruro
