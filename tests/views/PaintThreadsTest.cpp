@@ -77,7 +77,8 @@ MeasurementInterval sloped(double level, int k)
 } // namespace
 
 // The displays that change with every interval or frame, once drawn, draw again without
-// Qt's global pool: their large text, bars, grids and images are copies, not large fills.
+// Qt's global pool: their large text, bars, grids and images are copies, and what is many
+// rows tall (the cue rules, the dimming layer) is filled a band at a time.
 TEST(PaintThreadsTest, DisplaysRepaintWithoutQtsGlobalPool)
 {
     ManualClock clock(at(0));
@@ -89,8 +90,11 @@ TEST(PaintThreadsTest, DisplaysRepaintWithoutQtsGlobalPool)
         ++k;
         clock.set(at(k * 0.1));
     };
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
         next();
+        if (i % 15 == 5)
+            meter.addMarker("Q" + std::to_string(i), at(i * 0.1));
+    }
 
     LevelReadout readout(meter, settings);
     readout.setNumberSize(132 * 1.33);
@@ -119,7 +123,12 @@ TEST(PaintThreadsTest, DisplaysRepaintWithoutQtsGlobalPool)
     DimmingOverlay dimming(window);
     dimming.setBrightness(0.4);
 
-    const std::initializer_list<QWidget*> displays{&readout, &third, &fine, &spectrogram, &timecodeReadout, &window};
+    LevelGraph graph(meter, nullptr, clock);
+    graph.setLineWidth(2);
+    graph.resize(728, 171);
+
+    const std::initializer_list<QWidget*> displays{
+        &readout, &third, &fine, &spectrogram, &timecodeReadout, &window, &graph};
     // Every digit drawn once, as in the first seconds of a show.
     for (int i = 0; i < 30; ++i) {
         next();

@@ -78,11 +78,53 @@ void TextLine::setMinimumScaleFactor(double factor)
     updateGeometry();
 }
 
+namespace {
+
+// Digits and the marks of numbers and timecodes: their glyphs stand side by side at their
+// own advances, with no kerning or ligature between them.
+bool isNumberText(const QString& text, const QFont& font)
+{
+    static const QString plain = QStringLiteral("0123456789:.,+-\u2013\u2212");
+    if (text.isEmpty() || font.letterSpacing() != 0 || font.wordSpacing() != 0
+        || font.capitalization() != QFont::MixedCase)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return plain.contains(c); });
+}
+
+} // namespace
+
 TextLine::Shaped TextLine::shape(const QString& text, const QFont& font)
 {
-    // One line, laid out as QPainter::drawText lays out a single line.
     Shaped shaped;
     shaped.font = font;
+    // A number changes ten or twenty-five times a second: its glyphs are looked up and set
+    // at their advances, as shaping the line would place them, without laying out a line.
+    if (isNumberText(text, font)) {
+        const QRawFont raw = QRawFont::fromFont(font);
+        const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+        if (raw.isValid() && glyphs.size() == text.size()
+            && std::none_of(glyphs.begin(), glyphs.end(), [](quint32 glyph) { return glyph == 0; })) {
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+            QList<QPointF> positions;
+            positions.reserve(glyphs.size());
+            double x = 0;
+            for (const QPointF& advance : advances) {
+                positions.append(QPointF(x, raw.ascent()));
+                x += advance.x();
+            }
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            shaped.runs = {run};
+            shaped.advance = x;
+            shaped.naturalWidth = x;
+            shaped.height = raw.ascent() + raw.descent();
+            return shaped;
+        }
+    }
+
+    // One line, laid out as QPainter::drawText lays out a single line.
     QTextLayout layout(text, font);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::ManualWrap);

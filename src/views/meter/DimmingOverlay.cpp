@@ -9,6 +9,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "views/common/RowBands.h"
+
 namespace viruro {
 
 namespace {
@@ -89,16 +91,13 @@ void DimmingOverlay::cover()
 
 void DimmingOverlay::paintEvent(QPaintEvent* event)
 {
-    // The layer lies over the whole window, so it is drawn again with every repaint under
-    // it. A translucent fill of many rows is split across Qt's global thread pool, the
-    // window's thread waiting for its parts: it is filled a band of rows at a time instead.
-    constexpr int band = 64;
+    // The layer lies over the whole window, so it is drawn again with every repaint under it:
+    // a band at a time, which keeps the fill on the window's thread.
     QPainter painter(this);
     QColor black(Qt::black);
     black.setAlphaF(static_cast<float>(opacity(brightness_)));
     for (const QRect& area : event->region())
-        for (int top = area.top(); top <= area.bottom(); top += band)
-            painter.fillRect(QRect(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top)), black);
+        RowBands::paint(painter, area, [&] { painter.fillRect(area, black); });
 }
 
 } // namespace viruro

@@ -13,6 +13,7 @@
 #include "common/NumberText.h"
 #include "views/common/ChartAxes.h"
 #include "views/common/DisplayColors.h"
+#include "views/common/RowBands.h"
 #include "views/meter/MonotoneCurve.h"
 #include "views/common/Typography.h"
 
@@ -154,7 +155,9 @@ void LevelGraph::paintEvent(QPaintEvent*)
     for (const auto& marker : markers_) {
         const double at = std::clamp(xOf(marker.date), plot.left(), plot.right());
         painter.setPen(rule);
-        painter.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));
+        // The whole rule, drawn a band at a time: its dashes are as drawn in one go.
+        RowBands::paint(painter, QRectF(at - 1, plot.top() - 1, 2, plot.height() + 2),
+            [&] { painter.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom())); });
         const QString label = QString::fromStdString(marker.label);
         const double labelWidth = labelMetrics.horizontalAdvance(label);
         const double left = std::max(plot.left(), std::min(at, plot.right() - labelWidth));
