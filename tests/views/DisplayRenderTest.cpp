@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include <QDir>
@@ -10,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ImageCompare.h"
 #include "MeterFeed.h"
 #include "common/Clock.h"
 #include "model/AppSettings.h"
@@ -157,29 +157,14 @@ TEST_P(DisplayRenders, DrawAsTheKeptRender)
     // way differs by up to 7). A wrong colour, a glyph out of place by an eighth of a pixel
     // or a missing label moves a channel much further.
     constexpr int tolerance = 8;
-    int worst = 0;
-    int differing = 0;
-    QImage difference(actual.size(), QImage::Format_ARGB32);
-    difference.fill(Qt::white);
-    for (int y = 0; y < actual.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
-        const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-        for (int x = 0; x < actual.width(); ++x) {
-            const int d = std::max({std::abs(qRed(a[x]) - qRed(e[x])), std::abs(qGreen(a[x]) - qGreen(e[x])),
-                std::abs(qBlue(a[x]) - qBlue(e[x])), std::abs(qAlpha(a[x]) - qAlpha(e[x]))});
-            worst = std::max(worst, d);
-            if (d > tolerance) {
-                ++differing;
-                difference.setPixel(x, y, qRgb(255, 0, 0));
-            }
-        }
-    }
-    if (differing > 0) {
+    QImage marked;
+    const ImageDifference difference = compareImages(actual, expected, tolerance, &marked);
+    if (difference.differing > 0) {
         const QString out = QDir::temp().filePath(QString::fromUtf8(scene.name));
         actual.save(out + QStringLiteral("-actual.png"));
-        difference.save(out + QStringLiteral("-difference.png"));
-        ADD_FAILURE() << differing << " pixels differ by more than " << tolerance << " (at most " << worst
-                      << "); see " << out.toStdString() << "-actual.png and -difference.png";
+        marked.save(out + QStringLiteral("-difference.png"));
+        ADD_FAILURE() << difference.differing << " pixels differ by more than " << tolerance << " (at most "
+                      << difference.worst << "); see " << out.toStdString() << "-actual.png and -difference.png";
     }
 }
 

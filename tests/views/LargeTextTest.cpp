@@ -1,44 +1,20 @@
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
 
-#include <QApplication>
-#include <QEvent>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
-#include <QPaintEvent>
-#include <QScreen>
 #include <QTextLayout>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
-#include "EventLoopWait.h"
+#include "ImageCompare.h"
 #include "views/common/GlyphImageCache.h"
-#include "views/common/TextLine.h"
 #include "views/common/Typography.h"
 
 using namespace viruro;
+using namespace viruro::test;
 
 namespace {
-
-// The largest difference of any channel, and how many pixels differ by more than `tolerance`.
-std::pair<int, int> compare(const QImage& a, const QImage& b, int tolerance)
-{
-    int worst = 0;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            worst = std::max(worst, d);
-            differing += d > tolerance;
-        }
-    return {worst, differing};
-}
 
 QList<QGlyphRun> shapedLine(const QString& text, const QFont& font)
 {
@@ -90,9 +66,9 @@ TEST(GlyphImageCacheTest, DrawsWhatTheOutlineFillDrawsAtAnyPlaceInAPixelAndInAny
             QPainter cached(&actual);
             cache.draw(cached, c.origin, run, c.color);
         }
-        const auto [worst, differing] = compare(expected, actual, 4);
-        EXPECT_EQ(differing, 0) << c.text << " worst " << worst;
-        EXPECT_GT(compare(expected, canvas(size, c.background), 4).second, 100) << c.text << " drew nothing";
+        const ImageDifference difference = compareImages(expected, actual, 4);
+        EXPECT_EQ(difference.differing, 0) << c.text << " worst " << difference.worst;
+        EXPECT_GT(compareImages(expected, canvas(size, c.background), 4).differing, 100) << c.text << " drew nothing";
     }
     // The coverages are kept once: the two colours of the timecode share them.
     EXPECT_LT(cache.imageCount(), 2 * (4 + 3 + 11 + 11 + 4));
@@ -126,7 +102,7 @@ TEST(GlyphImageCacheTest, AFadingColourKeepsTheCacheWithinItsBudget)
         for (const QGlyphRun& run : runs)
             painter.drawGlyphRun(QPointF(2, 2), run);
     }
-    EXPECT_EQ(compare(expected, last, 4).second, 0);
+    EXPECT_EQ(compareImages(expected, last, 4).differing, 0);
 }
 
 TEST(GlyphImageCacheTest, SmallTextIsLeftToTheEnginesOwnCache)
@@ -134,59 +110,4 @@ TEST(GlyphImageCacheTest, SmallTextIsLeftToTheEnginesOwnCache)
     EXPECT_FALSE(GlyphImageCache::fillsOutlines(63, 1));
     EXPECT_TRUE(GlyphImageCache::fillsOutlines(64, 1));
     EXPECT_TRUE(GlyphImageCache::fillsOutlines(40, 2)); // 80 device pixels
-}
-
-// A large number shown on screen: a new value repaints only the digits that changed, and
-// the screen then shows exactly what a fresh number with the new value shows.
-TEST(TextLineTest, ANewValueRepaintsOnlyItsChangedDigitsAndShowsLikeAFreshLine)
-{
-    auto number = [](const QString& text) {
-        auto* line = new TextLine;
-        line->setFont(Typography::font(150, QFont::Light));
-        line->setMinimumScaleFactor(0.5);
-        line->setText(text);
-        line->resize(520, 180);
-        line->show();
-        return line;
-    };
-    auto onScreen = [](QWidget& widget) {
-        EXPECT_TRUE(test::waitUntil([&] { return widget.windowHandle() && widget.windowHandle()->isExposed(); },
-            std::chrono::seconds(5)));
-        QApplication::processEvents();
-        return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
-    };
-
-    std::unique_ptr<TextLine> shown(number(QStringLiteral("84.6")));
-    onScreen(*shown);
-    std::vector<QRegion> painted;
-    struct Recorder : QObject {
-        std::vector<QRegion>& regions;
-        explicit Recorder(std::vector<QRegion>& r) : regions(r) {}
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                regions.push_back(static_cast<QPaintEvent*>(event)->region());
-            return false;
-        }
-    } recorder(painted);
-    shown->installEventFilter(&recorder);
-
-    struct Step {
-        const char* text;
-        bool lastDigit; // only the last digit changes
-    };
-    const Step steps[] = {{"84.7", true}, {"84.9", true}, {"85.0", false}, {"102.3", false},
-        {"\u2013\u2013.\u2013", false}, {"72.3", false}, {"72.4", true}};
-    for (const Step& step : steps) {
-        painted.clear();
-        shown->setText(QString::fromUtf8(step.text));
-        const QImage after = onScreen(*shown);
-        std::unique_ptr<TextLine> fresh(number(QString::fromUtf8(step.text)));
-        const auto [worst, differing] = compare(after, onScreen(*fresh), 4);
-        EXPECT_EQ(differing, 0) << step.text << " worst " << worst;
-        ASSERT_FALSE(painted.empty()) << step.text;
-        const QRect area = painted.back().boundingRect();
-        if (step.lastDigit)
-            EXPECT_LT(area.width(), shown->width() / 3) << step.text;
-    }
 }

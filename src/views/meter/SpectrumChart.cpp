@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPaintDevice>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "common/NumberText.h"
@@ -140,9 +141,23 @@ void SpectrumChart::displayChanged()
     // The meter reports every change of its spectra; this resolution's bands may be as they were.
     if (fresh == rows_ && !accessibleDescription().isEmpty())
         return;
+    const bool wasEmpty = rows_.empty();
+    const ClosedRange<double> before = domain();
     rows_ = std::move(fresh);
     setAccessibleDescription(accessibilitySummary(rows_));
-    update();
+    // While the range, the axes and the cursor stay as they are, only the plot changes.
+    if (!wasEmpty && !rows_.empty() && !hoverFrequency_ && domain() == before)
+        update(plotArea().toAlignedRect().adjusted(-2, -2, 2, 2));
+    else
+        update();
+}
+
+ClosedRange<double> SpectrumChart::domain() const
+{
+    peaks_.clear();
+    for (const auto& row : rows_)
+        peaks_.push_back(row.peak);
+    return levelDomain(peaks_);
 }
 
 std::vector<AxisMark> SpectrumChart::levelMarks(const ClosedRange<double>& domain) const
@@ -158,11 +173,7 @@ std::vector<AxisMark> SpectrumChart::levelMarks(const ClosedRange<double>& domai
 QRectF SpectrumChart::plotArea() const
 {
     const QFont labelFont = Typography::font(TextStyle::caption2);
-    std::vector<double> peaks;
-    peaks.reserve(rows_.size());
-    for (const auto& row : rows_)
-        peaks.push_back(row.peak);
-    const double trailing = ChartAxes::trailingLabelWidth(levelMarks(levelDomain(peaks)), labelFont, labels_);
+    const double trailing = ChartAxes::trailingLabelWidth(levelMarks(domain()), labelFont, labels_);
     const double bottom = ChartAxes::bottomLabelHeight(labelFont);
     return QRectF(0, 1, std::max(0.0, width() - trailing), std::max(0.0, height() - bottom - 1));
 }
@@ -215,17 +226,14 @@ void SpectrumChart::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void SpectrumChart::paintEvent(QPaintEvent*)
+void SpectrumChart::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colors = palette();
     const QFont labelFont = Typography::font(TextStyle::caption2);
 
-    peaks_.clear();
-    for (const auto& row : rows_)
-        peaks_.push_back(row.peak);
-    const ClosedRange<double> domain = levelDomain(peaks_);
+    const ClosedRange<double> domain = this->domain();
     const QRectF plot = plotArea();
     const LinearScale y(domain, plot.bottom(), plot.top());
     const LogScale x(frequencyDomain, plot.left(), plot.right());
@@ -242,10 +250,13 @@ void SpectrumChart::paintEvent(QPaintEvent*)
             layer.setRenderHint(QPainter::Antialiasing);
             ChartAxes::drawLevelGrid(layer, plot, y, levels, gridColor);
         });
-    ChartAxes::drawFrequencyLabels(
-        painter, plot, x, octaves, labelFont, DisplayColors::color(ColorRole::secondary, colors), labels_);
-    ChartAxes::drawLevelLabels(
-        painter, plot, y, levels, labelFont, DisplayColors::color(ColorRole::tertiary, colors), true, labels_);
+    // The labels lie outside the plot: a repaint of the plot alone leaves them be.
+    if (!plot.adjusted(-2, -2, 2, 2).contains(QRectF(event->rect()))) {
+        ChartAxes::drawFrequencyLabels(
+            painter, plot, x, octaves, labelFont, DisplayColors::color(ColorRole::secondary, colors), labels_);
+        ChartAxes::drawLevelLabels(
+            painter, plot, y, levels, labelFont, DisplayColors::color(ColorRole::tertiary, colors), true, labels_);
+    }
 
     if (rows_.empty()) {
         painter.setFont(Typography::font(TextStyle::callout));

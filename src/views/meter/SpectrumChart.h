@@ -79,6 +79,8 @@ protected:
 
 private:
     void displayChanged();
+    // The level range of the bands shown.
+    ClosedRange<double> domain() const;
     void paintBars(QPainter& painter, const QRectF& plot, const ClosedRange<double>& domain,
         std::optional<std::size_t> feedbackRow, std::optional<std::size_t> hoverRow);
     void paintLine(QPainter& painter, const QRectF& plot, const ClosedRange<double>& domain,
@@ -91,7 +93,7 @@ private:
     Style style_;
     std::optional<double> hoverFrequency_;
     std::vector<Band> rows_;
-    std::vector<double> peaks_;     // reused between paints
+    mutable std::vector<double> peaks_; // reused between paints
     std::vector<QPointF> vertices_; // reused between paints
     BarRaster bars_;
 
