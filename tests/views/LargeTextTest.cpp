@@ -26,9 +26,10 @@ QList<QGlyphRun> shapedLine(const QString& text, const QFont& font)
     return line.glyphRuns();
 }
 
-QImage canvas(QSize size, const QColor& background)
+QImage canvas(QSize size, const QColor& background, double ratio = 1)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(background);
     return image;
 }
@@ -44,6 +45,7 @@ TEST(GlyphImageCacheTest, DrawsWhatTheOutlineFillDrawsAtAnyPlaceInAPixelAndInAny
         QColor color;
         QColor background;
         QPointF origin; // of the line's top left
+        double ratio = 1; // device pixels per point
     };
     const Case cases[] = {
         {"88.4", 176, QFont::Light, QColor(0xff, 0x95, 0x00), Qt::white, {3, 2}},
@@ -51,14 +53,15 @@ TEST(GlyphImageCacheTest, DrawsWhatTheOutlineFillDrawsAtAnyPlaceInAPixelAndInAny
         {"01:00:40:12", 75, QFont::DemiBold, QColor(0, 0, 0, 217), QColor(0xef, 0xef, 0xef), {10.515625, 0.359375}},
         {"01:00:40:12", 75, QFont::DemiBold, QColor(236, 236, 236, 217), QColor(0x2b, 0x2b, 0x2d), {10.515625, 0.359375}},
         {"97.6", 120, QFont::Light, QColor(0xff, 0x3b, 0x30), QColor(0x2b, 0x2b, 0x2d), {-0.25, 1.125}},
+        {"72.3", 40, QFont::Light, QColor(0, 0, 0, 217), Qt::white, {1.3, 0.7}, 2}, // 80 device pixels
     };
     GlyphImageCache cache;
     for (const Case& c : cases) {
         const QFont font = Typography::font(c.pixels, c.weight);
-        ASSERT_TRUE(GlyphImageCache::fillsOutlines(c.pixels, 1)) << c.text;
+        ASSERT_TRUE(GlyphImageCache::fillsOutlines(c.pixels, c.ratio)) << c.text;
         const QSize size(c.pixels * 4, c.pixels * 3 / 2);
-        QImage expected = canvas(size, c.background);
-        QImage actual = canvas(size, c.background);
+        QImage expected = canvas(size, c.background, c.ratio);
+        QImage actual = canvas(size, c.background, c.ratio);
         for (const QGlyphRun& run : shapedLine(QString::fromUtf8(c.text), font)) {
             QPainter direct(&expected);
             direct.setPen(c.color);
@@ -68,10 +71,11 @@ TEST(GlyphImageCacheTest, DrawsWhatTheOutlineFillDrawsAtAnyPlaceInAPixelAndInAny
         }
         const ImageDifference difference = compareImages(expected, actual, 4);
         EXPECT_EQ(difference.differing, 0) << c.text << " worst " << difference.worst;
-        EXPECT_GT(compareImages(expected, canvas(size, c.background), 4).differing, 100) << c.text << " drew nothing";
+        EXPECT_GT(compareImages(expected, canvas(size, c.background, c.ratio), 4).differing, 100)
+            << c.text << " drew nothing";
     }
     // The coverages are kept once: the two colours of the timecode share them.
-    EXPECT_LT(cache.imageCount(), 2 * (4 + 3 + 11 + 11 + 4));
+    EXPECT_LT(cache.imageCount(), 2 * (4 + 3 + 11 + 11 + 4 + 4));
 }
 
 // A number fading between two colours for a whole show keeps the cache within its budget,

@@ -98,7 +98,10 @@ void GlyphImageCache::draw(QPainter& painter, QPointF origin, const QGlyphRun& r
     const QList<QPointF> positions = run.positions();
     const QTransform toLogical = device.inverted();
     for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-        const QPointF at = device.map(origin + positions[i]);
+        // Where drawGlyphRun puts the glyph: at its position cut to 1/64 of a point.
+        const QPointF position = origin + positions[i];
+        const QPointF at = device.map(QPointF(static_cast<int>(position.x() * fractionSteps) / double(fractionSteps),
+            static_cast<int>(position.y() * fractionSteps) / double(fractionSteps)));
         // The glyph's whole device pixel and its place inside it.
         double wholeX = std::floor(at.x());
         double wholeY = std::floor(at.y());
