@@ -81,8 +81,9 @@ TEST(TextLineTest, ANewValueRepaintsOnlyItsChangedDigitsAndShowsLikeAFreshLine)
         EXPECT_EQ(difference.differing, 0) << step.text << " worst " << difference.worst;
         ASSERT_FALSE(painted.regions.empty()) << step.text;
         const QRect area = painted.regions.back().boundingRect();
-        if (step.lastDigit)
+        if (step.lastDigit) {
             EXPECT_LT(area.width(), shown->width() / 3) << step.text;
+        }
     }
 }
 
@@ -119,7 +120,8 @@ TEST(SpectrumChartRepaintTest, ANewSpectrumRepaintsThePlotAndShowsLikeAFreshChar
         EXPECT_EQ(difference.differing, 0) << step.level << " dB, worst " << difference.worst;
         ASSERT_FALSE(painted.regions.empty()) << step.level;
         const QRect area = painted.regions.back().boundingRect();
-        if (step.sameRange)
+        if (step.sameRange) {
             EXPECT_LT(area.width(), shown->width() - 10) << step.level; // the level labels are left be
+        }
     }
 }
