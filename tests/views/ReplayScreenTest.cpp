@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QToolButton>
@@ -114,6 +116,23 @@ TEST_F(ReplayScreenTest, TransportActsOnThePlayer)
     EXPECT_EQ(strip.position(), player.position());
     strip.increment();
     EXPECT_NEAR(player.position(), 1230, 2400.0 / strip.width());
+}
+
+TEST_F(ReplayScreenTest, TheTransportStaysWholeBesideTheCueListInTheNarrowestWindow)
+{
+    ReplayContent& content = open(fixture.record("Show", at(0), 65, {}, true));
+    // As narrow as the recordings window at its smallest leaves it beside the recordings list;
+    // there the window's splitter gives it less than its layout would ask for.
+    view->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    view->setMinimumSize(0, 0);
+    view->resize(980 - 220, 640);
+    QApplication::processEvents();
+    TransportBar& bar = content.transport();
+    ASSERT_NE(bar.volumeSlider(), nullptr);
+    EXPECT_LE(bar.minimumSizeHint().width(), bar.width());
+    for (QLabel* label : bar.findChildren<QLabel*>())
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    EXPECT_GE(bar.volumeSlider()->width(), 24);
 }
 
 TEST_F(ReplayScreenTest, CueRowsJumpAndMarkTheCuesAtThePlayhead)

@@ -90,7 +90,7 @@ TransportBar::TransportBar(SessionPlayer& player, QWidget* parent) : QWidget(par
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    row->setSpacing(8);
     for (QToolButton* button : {previousCue_, back_, play_, forward_, nextCue_})
         row->addWidget(button, 0, Qt::AlignVCenter);
     row->addLayout(times);
@@ -101,7 +101,8 @@ TransportBar::TransportBar(SessionPlayer& player, QWidget* parent) : QWidget(par
         auto* speaker = new SymbolView(Symbol::speakerFill, ColorRole::secondary, 18, this);
         volume_ = new QSlider(Qt::Horizontal, this);
         volume_->setRange(0, sliderSteps);
-        volume_->setFixedWidth(110);
+        volume_->setMinimumWidth(24);
+        volume_->setMaximumWidth(110);
         volume_->setAccessibleName(QStringLiteral("Replay volume"));
         volume_->setToolTip(QStringLiteral("Replays through this computer's sound output"));
         volume_->setValue(static_cast<int>(std::lround(double(player.volume()) * sliderSteps)));
