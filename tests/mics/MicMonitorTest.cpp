@@ -173,6 +173,7 @@ TEST_F(MicMonitorTest, WatchesReceiversOfBothKindsAndPublishesTheirIssuesInOrder
     ASSERT_TRUE(waitFor([&] { return words(monitor->issues()) == Words{"Bass Dropout", "Vox Dropout"}; })) << monitor->issues();
 
     // A secret never lands in the settings file; G4 receivers have none.
+    defaults->flush();
     QFile file(defaults->path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray stored = file.readAll();
@@ -232,6 +233,7 @@ TEST_F(MicMonitorTest, StoresTheReceiversListAndReadsItBackEntryByEntry)
         monitor->addReceiver(gtr, std::nullopt);
         monitor->addReceiver(vox, QStringLiteral("one"));
     }
+    defaults->flush();
     auto reopened = makeMonitor(std::make_shared<SettingsFile>(defaults->path()), nullptr);
     EXPECT_EQ(reopened->receivers(), (MicReceivers{gtr, vox}));
 
@@ -352,6 +354,7 @@ TEST_F(MicMonitorTest, PasswordsLiveInTheRealSecretService)
     EXPECT_EQ(readSecret(*keychain, vox.key())->second, "from the keychain");
 
     // The next run has only the keychain to ask.
+    defaults->flush();
     auto nextKeychain = std::make_shared<KeychainSecretStore>(QString::fromLatin1(MicMonitor::kSecretService));
     auto monitor = makeMonitor(std::make_shared<SettingsFile>(defaults->path()), nextKeychain);
     monitor->setEnabled(true);
