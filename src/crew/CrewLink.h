@@ -1,0 +1,200 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "common/Clock.h"
+#include "common/Uuid.h"
+#include "crew/ChatMessage.h"
+#include "crew/CrewChat.h"
+#include "crew/CrewLinkOptions.h"
+#include "crew/CrewLinkStatus.h"
+#include "crew/CrewMessage.h"
+#include "crew/CrewRole.h"
+#include "crew/MirrorState.h"
+#include "crew/QuickAlert.h"
+#include "measurement/MeasurementInterval.h"
+#include "network/DnsSd.h"
+
+class QTcpServer;
+
+namespace viruro {
+
+class CrewConnection;
+
+using StationNames = std::vector<std::string>;
+
+// Joins the stations of a sound crew on the local network. A primary listens on a TCP port,
+// advertises "_viruro._tcp" under its station name and sends every connected secondary each
+// measurement interval and snapshot it is given; a secondary browses for primaries, connects
+// to the preferred one (or the first found), hands on what arrives and watches whether
+// intervals keep coming. Every station takes part in the chat, with the primary as the hub
+// that relays between secondaries.
+//
+// Nobody is authenticated: any host that reaches the port can join. Within that, the
+// primary takes chat and acknowledgements only from a connection that said hello, and only
+// in the name it said hello with, and one name belongs to one connection at a time.
+//
+// Main thread only: connections, discovery and timers all report on the main thread.
+class CrewLink final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(viruro::CrewRole role READ role NOTIFY roleChanged)
+    Q_PROPERTY(viruro::CrewLinkStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool isReceiving READ isReceiving NOTIFY isReceivingChanged)
+
+public:
+    static constexpr const char* serviceType = "_viruro._tcp";
+    static constexpr const char* domain = "local";
+    // The longest DNS-SD instance name, in UTF-8 bytes.
+    static constexpr std::size_t maximumServiceNameBytes = 63;
+
+    // Nothing starts until configure(). `dnsSd` and `clock` outlive the link.
+    CrewLink(DnsSd& dnsSd, const Clock& clock, CrewLinkOptions options = {}, QObject* parent = nullptr);
+    ~CrewLink() override;
+
+    // Applies the crew settings. A blank station name (only spaces and tabs) stands for the
+    // computer's name; any other is used as it is. A new role or name stops the link and
+    // starts it again in that role; a new preferred primary moves a secondary over at once.
+    void configure(CrewRole role, const std::string& stationName, const std::string& preferredPrimary);
+    // Tears the link down; the role stays. Pending retries end too.
+    void stop();
+
+    // A primary with at least one connection (named or not) sends it to every secondary;
+    // otherwise nothing.
+    void share(const MirrorState& state);
+    void share(const MeasurementInterval& interval);
+
+    // Set once by the owner; run for every interval and snapshot from the primary.
+    std::function<void(const MeasurementInterval&)> onInterval;
+    std::function<void(const MirrorState&)> onState;
+
+    CrewRole role() const { return role_; }
+    const CrewLinkStatus& status() const { return status_; }
+    const std::string& stationName() const { return stationName_; }
+    // The crew as this station knows it: on a primary its own name, then the named
+    // secondaries; on a secondary the primary's roster, or its own name while unlinked.
+    const StationNames& stations() const { return stations_; }
+    // The primaries that browsing finds, sorted.
+    const StationNames& availablePrimaries() const { return availablePrimaries_; }
+    // A secondary's last interval from the primary is recent.
+    bool isReceiving() const { return isReceiving_; }
+    // The primary this secondary is linked to, from its hello and snapshots.
+    const std::optional<std::string>& primaryName() const { return primaryName_; }
+    bool isInCrew() const { return role_ != CrewRole::standalone; }
+    bool isConnectedEnoughToSend() const { return status_.isConnectedEnoughToSend(); }
+
+    // The chat: this station's copy, its counters and the panel's visibility flag.
+    CrewChat& chat() const { return *chat_; }
+    // Trims the text; a station in a crew stores and sends a non-empty one, with its name,
+    // the current time, the urgent flag, the alert and the cue label.
+    void send(const std::string& text, bool urgent, std::optional<QuickAlert> alert, std::optional<std::string> cue);
+    // Notes this station's acknowledgement and tells the crew, every time.
+    void acknowledge(const Uuid& messageID);
+    // Empties this station's chat only.
+    void clearMessages() { chat_->clear(); }
+
+    // The name a blank station name stands for: the pretty host name of `machineInfoPath`,
+    // else the host name, else "Viruro Live".
+    static std::string computerName(const QString& machineInfoPath);
+    // Only spaces (of any width) and tabs, or nothing.
+    static bool isBlankName(std::string_view name);
+    // The name a primary advertises: the station name, cut within 63 bytes at a character
+    // boundary.
+    static std::string advertisedName(const std::string& stationName);
+
+    // Where a primary accepts secondaries; 0 when it does not listen.
+    quint16 listeningPort() const;
+    // Connections a primary holds, named or not.
+    std::size_t secondaryConnectionCount() const { return secondaries_.size(); }
+    bool isRestartPending() const { return restartTimer_.isActive(); }
+    bool isReconnectPending() const { return reconnectTimer_.isActive(); }
+
+signals:
+    void roleChanged();
+    void statusChanged();
+    void stationNameChanged();
+    void stationsChanged();
+    void availablePrimariesChanged();
+    void isReceivingChanged();
+    void primaryNameChanged();
+
+private:
+    struct Primary {
+        std::unique_ptr<DnsSdResolver> resolver;
+        std::optional<DnsSdResolver::Resolution> endpoint;
+    };
+
+    // Primary.
+    void startSharing();
+    void advertise();
+    void accept();
+    void handleFromSecondary(const CrewMessage& message, std::uint64_t connection);
+    void broadcast(const CrewMessage& message, std::optional<std::uint64_t> except = std::nullopt);
+    void updateStations();
+
+    // Secondary.
+    void startSearching();
+    void found(const std::vector<DnsSdBrowser::Change>& changes);
+    void resolve(const std::string& name);
+    void connectIfNeeded();
+    void reconnect();
+    void handleFromPrimary(const CrewMessage& message);
+    void upstreamClosed();
+    void checkReceiving();
+
+    void restart();
+    void deliver(const CrewMessage& message);
+
+    void setRole(CrewRole role);
+    void setStatus(CrewLinkStatus status);
+    void setStationName(std::string name);
+    void setStations(StationNames stations);
+    void setAvailablePrimaries(StationNames names);
+    void setReceiving(bool receiving);
+    void setPrimaryName(std::optional<std::string> name);
+
+    DnsSd& dnsSd_;
+    const Clock& clock_;
+    const CrewLinkOptions options_;
+    CrewChat* chat_;
+
+    CrewRole role_ = CrewRole::standalone;
+    CrewLinkStatus status_;
+    std::string stationName_;
+    StationNames stations_;
+    StationNames availablePrimaries_;
+    bool isReceiving_ = false;
+    std::optional<std::string> primaryName_;
+    std::string preferredPrimary_;
+
+    // A primary's listener and advertisement, and every connection it accepted, in order.
+    std::unique_ptr<QTcpServer> listener_;
+    std::unique_ptr<DnsSdPublisher> publisher_;
+    bool advertisingFailureLogged_ = false;
+    std::map<std::uint64_t, std::unique_ptr<CrewConnection>> secondaries_;
+    std::uint64_t nextConnectionID_ = 0;
+
+    // A secondary's browser, the primaries it found and its link to one of them.
+    std::unique_ptr<DnsSdBrowser> browser_;
+    std::map<std::string, Primary, std::less<>> endpoints_;
+    std::unique_ptr<CrewConnection> upstream_;
+    std::optional<Date> lastIntervalDate_;
+
+    QTimer watchdog_;
+    // Starting the listener, the advertisement or the browser again after a failure ...
+    QTimer restartTimer_;
+    // ... and reconnecting to a lost primary wait apart, so neither cancels the other.
+    QTimer reconnectTimer_;
+};
+
+} // namespace viruro
