@@ -54,7 +54,8 @@ AppModel::AppModel(Mode mode, std::unique_ptr<AppSettings> settings, AppModelEnv
       mode_(mode),
       clock_(environment.clock ? *environment.clock : AppClock::shared()),
       libraryFolder_(environment.libraryFolder.value_or(SessionArchive::folder())),
-      demoTickInterval_(environment.demoTickInterval)
+      demoTickInterval_(environment.demoTickInterval),
+      shareInterval_(environment.shareInterval)
 {
     audio_ = std::make_unique<AudioInput>(
         std::move(environment.audioBackend), std::make_shared<MeasurementPipeline>(clock_));
@@ -84,6 +85,8 @@ AppModel::AppModel(Mode mode, std::unique_ptr<AppSettings> settings, AppModelEnv
             micSecrets = std::make_shared<KeychainSecretStore>(QString::fromLatin1(MicMonitor::kSecretService));
     }
     mics_ = std::make_unique<MicMonitor>(std::move(micDefaults), std::move(micSecrets), environment.micOptions, clock_);
+    crew_ = std::make_unique<CrewLink>(*dnsSd_, clock_, environment.crewOptions);
+    crewMirror_ = std::make_unique<CrewMirror>(*settings_, *meter_, *sessions_, *qlab_, *dante_, *mics_, *crew_, clock_);
 
     std::shared_ptr<SettingsFile> preferences = environment.preferences;
     if (!preferences && mode_ == Mode::live)
@@ -100,6 +103,7 @@ AppModel::AppModel(Mode mode, std::unique_ptr<AppSettings> settings, AppModelEnv
     intervalRouter_ = std::make_unique<IntervalRouter>(*meter_, *sessions_, *calibrationController_);
 
     wireComponents();
+    wireCrew();
     wireControllers();
     watchDerivedState();
 
@@ -123,6 +127,8 @@ AppModel::~AppModel()
     // The components go after the model and its controllers; nothing of theirs may call
     // back into them. The session controller finishes a running recording as it goes.
     audio_->onInterval = nullptr;
+    crew_->onInterval = nullptr;
+    crew_->onState = nullptr;
     qlab_->onRunningCuesChanged = nullptr;
     sessions_->onCueStarted = nullptr;
     simulator_.reset();
@@ -136,6 +142,28 @@ void AppModel::wireComponents()
     sessions_->onCueStarted = [this](const CueRecord& record) {
         meter_->addMarker(record.number.empty() ? record.name : record.number, record.start);
     };
+}
+
+void AppModel::wireCrew()
+{
+    crew_->onInterval = [this](const MeasurementInterval& interval) { crewMirror_->ingestMirrored(interval); };
+    crew_->onState = [this](const MirrorState& state) { crewMirror_->applyMirror(state); };
+    crewMirror_->stopLocalSources = [this] { stopLocalSources(); };
+    crewMirror_->restartLocalSources = [this] { restartLocalSources(); };
+    crewMirror_->showsDante = [this] { return showsDante(); };
+    crewMirror_->showsMicAlerts = [this] { return showsMicAlerts(); };
+    intervalRouter_->share = [this](const MeasurementInterval& interval) { crew_->share(interval); };
+
+    connect(crewMirror_.get(), &CrewMirror::mirrorChanged, this, [this] {
+        emit mirrorChanged();
+        emit displayStateChanged();
+    });
+    const auto roleOrReceiving = [this] {
+        emit isMirrorLiveChanged();
+        emit displayStateChanged();
+    };
+    connect(crew_.get(), &CrewLink::roleChanged, this, roleOrReceiving);
+    connect(crew_.get(), &CrewLink::isReceivingChanged, this, roleOrReceiving);
 }
 
 void AppModel::wireControllers()
@@ -180,8 +208,6 @@ void AppModel::start()
     case Mode::live:
         settingsApplication_->keepLiveSourcesApplied();
         settingsApplication_->keepMicrophonesApplied(*mics_);
-        // The crew settings are applied here once the crew link exists.
-        restartAudio();
         break;
     case Mode::demo:
         simulator_ = std::make_unique<DemoSimulator>(
@@ -189,9 +215,53 @@ void AppModel::start()
         settingsApplication_->setSimulator(simulator_.get());
         simulator_->configure(settings_->weighting(), settings_->response(), settings_->calibrationOffset());
         simulator_->start();
+        startDante();
         startMicrophones();
-        dante_->simulate(DemoSimulator::sampleDanteRoster(true, clock_.now()));
         break;
+    }
+    // A station that comes up as a crew secondary never starts its own audio input.
+    crewMirror_->keepCrewApplied();
+    restartAudio();
+    crewMirror_->startSharing(shareInterval_);
+}
+
+void AppModel::stopLocalSources()
+{
+    audio_->stop();
+    if (simulator_)
+        simulator_->stop();
+}
+
+void AppModel::restartLocalSources()
+{
+    switch (mode_) {
+    case Mode::inert:
+        return;
+    case Mode::live:
+        restartAudio();
+        settingsApplication_->applyQLabSettings();
+        break;
+    case Mode::demo:
+        if (simulator_)
+            simulator_->start();
+        break;
+    }
+    startDante();
+    startMicrophones();
+}
+
+void AppModel::startDante()
+{
+    switch (mode_) {
+    case Mode::inert:
+        return;
+    case Mode::live:
+        if (!isSecondary())
+            settingsApplication_->applyDanteSettings();
+        return;
+    case Mode::demo:
+        dante_->simulate(DemoSimulator::sampleDanteRoster(true, clock_.now()));
+        return;
     }
 }
 
@@ -251,26 +321,40 @@ void AppModel::setSelectedRecordingName(const OptionalString& value)
 
 std::pair<QString, QString> AppModel::displayMeterSetting() const
 {
+    if (isSecondary() && mirror()) {
+        // "C / Slow" gives ("C", "SLOW"), "Z" gives ("Z", "").
+        const QStringList parts = QString::fromStdString(mirror()->meterSetting).split(QStringLiteral(" / "));
+        return {parts.value(0), parts.size() > 1 ? parts[1].toUpper() : QString()};
+    }
     return {text(symbol(settings_->weighting())), text(symbol(settings_->response()))};
 }
 
 bool AppModel::displayIsCalibrated() const
 {
+    if (isSecondary())
+        return mirror() ? mirror()->isCalibrated : true;
     return settings_->isCalibrated();
 }
 
 bool AppModel::showsDante() const
 {
+    if (isSecondary())
+        return mirror() && mirror()->showsDante;
     return settings_->danteMonitoringEnabled();
 }
 
 bool AppModel::showsMicAlerts() const
 {
+    if (isSecondary())
+        return mirror() && mirror()->showsMics;
     return settings_->micMonitoringEnabled();
 }
 
 TimecodeRate AppModel::timecodeFallbackRate() const
 {
+    if (isSecondary() && mirror())
+        if (std::optional<TimecodeRate> rate = timecodeRateFromRawValue(mirror()->timecodeFallbackRate))
+            return *rate;
     return settings_->timecodeFallbackRate();
 }
 

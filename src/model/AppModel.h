@@ -15,6 +15,8 @@
 #include "audio/AudioInput.h"
 #include "common/Clock.h"
 #include "common/Date.h"
+#include "crew/CrewLink.h"
+#include "crew/CrewLinkOptions.h"
 #include "dante/DanteMonitor.h"
 #include "dante/DanteMonitorTiming.h"
 #include "measurement/CalibrationResult.h"
@@ -24,6 +26,7 @@
 #include "model/AppSettings.h"
 #include "model/AppUpdater.h"
 #include "model/CalibrationController.h"
+#include "model/CrewMirror.h"
 #include "model/DemoSimulator.h"
 #include "model/IntervalRouter.h"
 #include "model/MeterModel.h"
@@ -57,7 +60,7 @@ struct AppModelEnvironment {
     // The update feed; none: the address the program was built with.
     std::optional<QString> updateFeed;
     QLabClientTiming qlabTiming;
-    // Service discovery for the Dante monitor; none: the Avahi daemon.
+    // Service discovery for the Dante monitor and the crew link; none: the Avahi daemon.
     std::unique_ptr<DnsSd> dnsSd;
     DanteMonitorTiming danteTiming;
     std::chrono::milliseconds demoTickInterval{100};
@@ -69,6 +72,9 @@ struct AppModelEnvironment {
     // The EW-DX receivers' passwords; none: the keychain (in inert mode: none at all).
     std::shared_ptr<SecretStore> micSecrets;
     MicMonitorOptions micOptions;
+    CrewLinkOptions crewOptions;
+    // How often a crew primary shares a snapshot of its display state.
+    std::chrono::milliseconds shareInterval{500};
 };
 
 // The root of the program: one per process, living until it ends. It owns every component
@@ -78,9 +84,9 @@ struct AppModelEnvironment {
 // them under their usual names). It keeps the window-level state and derives the display
 // state. Views read its state and its components directly. Main thread only.
 //
-// The crew link is not part of it yet: until it is, every station is
-// standalone, so the display properties read this station's own
-// settings and every local interval is measured.
+// On a crew secondary it shows the primary's state instead of its own: the crew mirror feeds
+// the meter, the session, QLab, Dante and the microphones from the primary, and the display
+// properties read the primary's snapshot.
 class AppModel final : public QObject, private DemoSimulator::Target {
     Q_OBJECT
     Q_PROPERTY(viruro::AppModel::Mode mode READ mode CONSTANT)
@@ -94,6 +100,8 @@ class AppModel final : public QObject, private DemoSimulator::Target {
     Q_PROPERTY(viruro::OptionalString recordingWarning READ recordingWarning NOTIFY recordingWarningChanged)
     Q_PROPERTY(bool isSessionActive READ isSessionActive NOTIFY isSessionActiveChanged)
     Q_PROPERTY(bool canExport READ canExport NOTIFY canExportChanged)
+    Q_PROPERTY(viruro::OptionalMirrorState mirror READ mirror NOTIFY mirrorChanged)
+    Q_PROPERTY(bool isMirrorLive READ isMirrorLive NOTIFY isMirrorLiveChanged)
 
 public:
     enum class Mode { live, demo, inert };
@@ -123,8 +131,10 @@ public:
     MeterModel& meter() const { return *meter_; }
     QLabClient& qlab() const { return *qlab_; }
     SessionStore& sessions() const { return *sessions_; }
-    MicMonitor& mics() const { return *mics_; }
     DanteMonitor& dante() const { return *dante_; }
+    CrewLink& crew() const { return *crew_; }
+    CrewMirror& crewMirror() const { return *crewMirror_; }
+    MicMonitor& mics() const { return *mics_; }
     AppUpdater& updater() const { return *updater_; }
     RecordingLibrary& library() const { return *library_; }
     const Clock& clock() const { return clock_; }
@@ -146,9 +156,13 @@ public:
     const OptionalString& recordingWarning() const { return sessionController_->recordingWarning(); }
 
     // Derived display state.
-    bool isSecondary() const { return false; }
-    bool isMirrorLive() const { return !isSecondary(); }
-    // The weighting symbol ("A", "C", "Z") and "FAST" or "SLOW".
+    bool isSecondary() const { return crew_->role() == CrewRole::secondary; }
+    // The last snapshot from the crew primary, on a secondary only.
+    const OptionalMirrorState& mirror() const { return crewMirror_->mirror(); }
+    // False on a secondary whose primary's intervals stopped arriving.
+    bool isMirrorLive() const { return !isSecondary() || crew_->isReceiving(); }
+    // The weighting symbol ("A", "C", "Z") and "FAST" or "SLOW"; on a secondary the
+    // primary's meter setting once its snapshot arrived.
     std::pair<QString, QString> displayMeterSetting() const;
     bool displayIsCalibrated() const;
     bool showsDante() const;
@@ -173,6 +187,9 @@ public:
     // (not on a crew secondary), in demo mode the sample dropout. Start-up calls it, and so
     // does leaving the crew-secondary role, after the mirrored issues are emptied.
     void startMicrophones();
+    // The Dante source of the run mode: in live mode browsing as the setting says (not on a
+    // crew secondary), in demo mode the sample roster.
+    void startDante();
     // The demo's microphone dropout, beginning at `now`.
     static MicIssue sampleMicIssue(Date now);
 
@@ -210,6 +227,8 @@ signals:
     void recordingWarningChanged();
     void isSessionActiveChanged();
     void canExportChanged();
+    void mirrorChanged();
+    void isMirrorLiveChanged();
     // displayMeterSetting, displayIsCalibrated, showsDante, showsMicAlerts or
     // timecodeFallbackRate may read differently.
     void displayStateChanged();
@@ -218,6 +237,9 @@ private:
     void showDemoQLab(const QString& workspace, const std::vector<QLabCue>& cues) override;
 
     void wireComponents();
+    void wireCrew();
+    void stopLocalSources();
+    void restartLocalSources();
     void wireControllers();
     void watchDerivedState();
 
@@ -225,6 +247,7 @@ private:
     const Clock& clock_;
     const QString libraryFolder_;
     const std::chrono::milliseconds demoTickInterval_;
+    const std::chrono::milliseconds shareInterval_;
 
     // The components, then what works on them: destroyed in the opposite order.
     std::unique_ptr<AudioInput> audio_;
@@ -236,6 +259,8 @@ private:
     std::unique_ptr<RecordingLibrary> library_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<MicMonitor> mics_;
+    std::unique_ptr<CrewLink> crew_;
+    std::unique_ptr<CrewMirror> crewMirror_;
     std::unique_ptr<AppUpdater> updater_;
     std::unique_ptr<SettingsApplication> settingsApplication_;
     std::unique_ptr<SessionController> sessionController_;

@@ -18,6 +18,8 @@ void IntervalRouter::ingest(const MeasurementInterval& interval, Date date)
     meter_.ingest(interval, date);
     sessions_.ingest(interval, date);
     calibration_.add(interval);
+    if (share)
+        share(interval);
 }
 
 } // namespace viruro

@@ -52,15 +52,17 @@ public:
     // The low-battery warnings, then monitoring on or off, as the settings say; nothing on
     // a crew secondary or before keepMicrophonesApplied.
     void applyMicrophoneSettings();
+    // The QLab client connects, reconnects or switches off as the settings say.
+    void applyQLabSettings();
+    // Dante browsing on or off as the setting says.
+    void applyDanteSettings();
 
 private:
     bool onSecondary() const { return isSecondary && isSecondary(); }
     SettingsGroupApplier& observe(std::function<void()> apply);
     void applyMeasurementSettings();
     void applyDisplaySettings();
-    void applyQLabSettings();
     void applyInputSettings();
-    void applyDanteSettings();
 
     AppSettings& settings_;
     AudioInput& audio_;
