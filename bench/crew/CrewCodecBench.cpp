@@ -1,87 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include "crew/CrewFraming.h"
+#include "CrewSamples.h"
 
 using namespace viruro;
 
 namespace {
 
-MeasurementInterval sampleInterval()
-{
-    MeasurementInterval interval;
-    interval.sampleCount = 4800;
-    interval.sampleRate = 48000;
-    interval.energy = 0.42;
-    interval.peakPower = 0.9;
-    interval.rawEnergy = 1.3;
-    interval.level = 84.2;
-    interval.maxLevel = 86.7;
-    Spectrum spectrum;
-    for (std::size_t i = 0; i < spectrum.bandLevels.size(); ++i)
-        spectrum.bandLevels[i] = 50.0 + 0.37 * static_cast<double>(i);
-    for (std::size_t i = 0; i < spectrum.fineBandLevels.size(); ++i)
-        spectrum.fineBandLevels[i] = 30.0 + 0.11 * static_cast<double>(i);
-    spectrum.dominantFrequency = 1000;
-    spectrum.peak = SpectralPeak{1000, 80, 12, -30};
-    interval.spectrum = spectrum;
-    return interval;
-}
-
-// A busy show: a timecode cue and two running cues, sixteen Dante devices with fifty
-// dropouts logged, four microphone issues among twenty-four radio microphones.
-MirrorState sampleSnapshot()
-{
-    const Date now{Seconds(1'766'000'000.25)};
-    MirrorState state;
-    state.station = "FOH";
-    state.meterSetting = "A / Fast";
-    state.isCalibrated = true;
-    state.statistics = {12.5, 14'400'000, 300, 0.9, 97.25};
-    state.qlabState = QLabClient::State::connected;
-    state.workspace = "Main Show.qlab5";
-    for (int i = 0; i < 3; ++i) {
-        QLabCue cue;
-        cue.id = "9A1C7E2B-0000-4000-8000-00000000000" + std::to_string(i);
-        cue.number = std::to_string(12 + i);
-        cue.name = i == 0 ? "Show timecode" : "Scene " + std::to_string(i) + " ambience / rain";
-        cue.type = i == 0 ? "Timecode" : "Audio";
-        cue.actionElapsed = 12.75 * (i + 1);
-        cue.duration = 95.5;
-        cue.sampledAt = now;
-        cue.startedAt = now - Seconds(12.75 * (i + 1));
-        cue.parentID = "5D1E0B9C-0000-4000-8000-000000000000";
-        if (i == 0) {
-            cue.timecodeStart = "01:00:00:00";
-            cue.timecodeRateIndex = 1;
-            cue.timecodeOutputType = 1;
-        }
-        state.cues.push_back(cue);
-    }
-    state.timecodeFallbackRate = 1;
-    state.showsDante = true;
-    for (int i = 0; i < 16; ++i) {
-        DanteDevice device;
-        device.id = "Stage-Box-" + std::to_string(i);
-        device.model = "DX168";
-        device.manufacturer = "Focusrite";
-        device.firmware = "4.2.1";
-        device.address = "10.0.0." + std::to_string(20 + i);
-        device.isOnline = i != 3;
-        device.firstSeen = now - Seconds(3600);
-        device.lastChange = now - Seconds(60.5 * i);
-        state.danteDevices.push_back(device);
-    }
-    for (int i = 0; i < 50; ++i)
-        state.danteEvents.push_back({Uuid::random(), "Stage-Box-" + std::to_string(i % 16),
-            i % 2 == 0 ? DanteEvent::Kind::droppedOut : DanteEvent::Kind::returned, now - Seconds(30.25 * i)});
-    state.showsMics = true;
-    for (int i = 0; i < 4; ++i)
-        state.micIssues.push_back({"E621E1F8-C36C-495A-93FC-0C247A3E6E5F#" + std::to_string(i + 1),
-            "Radio " + std::to_string(i + 1), static_cast<MicIssue::Kind>(i), now - Seconds(i)});
-    for (int i = 0; i < 24; ++i)
-        state.micNames.push_back("Radio " + std::to_string(i + 1));
-    return state;
-}
+using bench::sampleInterval;
+using bench::sampleSnapshot;
 
 // What a primary does with every interval for every secondary.
 void encodeAndFrameInterval(benchmark::State& state)

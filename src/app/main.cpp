@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/ViruroApp.h"
+#include "crew/CrewLink.h"
 #include "model/AppModel.h"
 #include "platform/TerminationSignals.h"
 #include "views/common/TextLine.h"
@@ -29,6 +30,36 @@ void traceReadout(viruro::ViruroApp& app)
             std::printf("readout: %s\n", number->text().toUtf8().constData());
             std::fflush(stdout);
         }
+    });
+    timer->start(500);
+}
+
+// For the end-to-end test of a crew: with VIRURO_TRACE_CREW set, the crew link's state and
+// the current cue label are printed on standard output twice a second.
+void traceCrew(viruro::ViruroApp& app)
+{
+    if (qEnvironmentVariableIsEmpty("VIRURO_TRACE_CREW"))
+        return;
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, &app, [&app] {
+        const viruro::AppModel& model = app.model();
+        const viruro::CrewLink& crew = model.crew();
+        const viruro::CrewLinkStatus& status = crew.status();
+        std::string line = "crew: ";
+        switch (status.kind) {
+        case viruro::CrewLinkStatus::Kind::off: line += "off"; break;
+        case viruro::CrewLinkStatus::Kind::searching: line += "searching"; break;
+        case viruro::CrewLinkStatus::Kind::sharing: line += "sharing " + std::to_string(status.secondaries); break;
+        case viruro::CrewLinkStatus::Kind::connecting: line += "connecting to " + status.name; break;
+        case viruro::CrewLinkStatus::Kind::connected: line += "connected to " + status.name; break;
+        }
+        line += " | stations:";
+        for (const std::string& station : crew.stations())
+            line += " [" + station + "]";
+        line += std::string(" | receiving: ") + (crew.isReceiving() ? "yes" : "no");
+        line += " | cue: " + model.currentCueLabel().value_or(QString()).toStdString();
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
     });
     timer->start(500);
 }
@@ -128,6 +159,7 @@ int main(int argc, char* argv[])
         QObject::connect(
             &*instance, &viruro::SingleInstance::activationRequested, &app, &viruro::ViruroApp::bringToFront);
     traceReadout(app);
+    traceCrew(app);
     app.show();
     return application.exec();
 }

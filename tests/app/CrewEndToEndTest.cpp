@@ -1,0 +1,156 @@
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "AvahiDaemon.h"
+
+namespace viruro {
+namespace {
+
+// One run of the built program in demo mode, offscreen, with settings and data folders of
+// its own, printing its readout and crew state.
+class Station {
+public:
+    explicit Station(const QString& settingsJson)
+    {
+        QDir(home_.path()).mkpath(QStringLiteral("config/viruro-live"));
+        QFile settings(home_.filePath(QStringLiteral("config/viruro-live/settings.json")));
+        settings.open(QIODevice::WriteOnly);
+        settings.write(settingsJson.toUtf8());
+        settings.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XCTestConfigurationFilePath"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("VIRURO_TRACE_READOUT"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("VIRURO_TRACE_CREW"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", "config"},
+            {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}};
+        for (const auto& [variable, folder] : folders) {
+            const QString path = home_.filePath(QString::fromLatin1(folder));
+            QDir().mkpath(path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            environment.insert(QString::fromLatin1(variable), path);
+        }
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(QStringLiteral(VIRURO_EXECUTABLE), {QStringLiteral("-demo")});
+    }
+
+    ~Station()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(20000))
+            process_.kill();
+        process_.waitForFinished();
+    }
+
+    bool started() { return process_.waitForStarted(10000); }
+    bool running() const { return process_.state() == QProcess::Running; }
+
+    // Reads what arrived; the newest line of each kind is kept.
+    void poll()
+    {
+        output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        qsizetype end = output_.lastIndexOf(QLatin1Char('\n'));
+        if (end < 0)
+            return;
+        for (const QString& line : output_.left(end).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("readout: ")))
+                readout = line.mid(9).trimmed();
+            else if (line.startsWith(QLatin1String("crew: ")))
+                crew = line;
+        }
+        log_ += output_.left(end + 1);
+        output_ = output_.mid(end + 1);
+    }
+
+    std::string log() { return (log_ + QString::fromUtf8(process_.readAllStandardError())).right(4000).toStdString(); }
+
+    QString readout;
+    QString crew;
+
+private:
+    QTemporaryDir home_;
+    QProcess process_;
+    QString output_;
+    QString log_;
+};
+
+bool showsLevel(const QString& readout)
+{
+    static const QRegularExpression level(QStringLiteral("^\\d+[.,]\\d$"));
+    return level.match(readout).hasMatch();
+}
+
+// A primary and a secondary on this machine find each other through the Avahi daemon:
+// the secondary shows the primary's level and cues, and the primary lists the secondary.
+TEST(CrewEndToEndTest, ASecondaryShowsThePrimarysLevelAndCues)
+{
+    if (!test::avahiDaemonAnswers())
+        GTEST_SKIP() << "no Avahi daemon answers on the system bus (scripts/test starts one)";
+    // Names of this run only, in case another run shares the daemon.
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const QString foh = QStringLiteral("FOH ") + suffix;
+    const QString stage = QStringLiteral("Stage ") + suffix;
+
+    Station primary(QStringLiteral(R"({"crewRole":"primary","stationName":"%1"})").arg(foh));
+    Station secondary(
+        QStringLiteral(R"({"crewRole":"secondary","stationName":"%1","crewPrimary":"%2"})").arg(stage, foh));
+    ASSERT_TRUE(primary.started());
+    ASSERT_TRUE(secondary.started());
+
+    const QString linked = QStringLiteral("crew: connected to ") + foh;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<qint64> linkedAt;
+    std::optional<qint64> mirroredAt;
+    while (clock.elapsed() < 30000 && primary.running() && secondary.running() && !mirroredAt) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        primary.poll();
+        secondary.poll();
+        if (!linkedAt && secondary.crew.startsWith(linked))
+            linkedAt = clock.elapsed();
+        // The secondary's own demo is stopped: a level and a cue can only come from the primary.
+        if (linkedAt && showsLevel(secondary.readout) && secondary.crew.contains(QLatin1String("receiving: yes"))
+            && !secondary.crew.endsWith(QLatin1String("cue: ")))
+            mirroredAt = clock.elapsed();
+    }
+    ASSERT_TRUE(linkedAt) << "secondary:\n" << secondary.log() << "\nprimary:\n" << primary.log();
+    ASSERT_TRUE(mirroredAt) << "secondary:\n" << secondary.log();
+    EXPECT_LE(*mirroredAt - *linkedAt, 2000) << secondary.log();
+
+    for (int wait = 0; wait < 40 && !primary.crew.contains(QStringLiteral("[%1]").arg(stage)); ++wait) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(50);
+        primary.poll();
+    }
+    EXPECT_TRUE(primary.crew.startsWith(QStringLiteral("crew: sharing 1 | stations: [%1] [%2]").arg(foh, stage)))
+        << primary.crew.toStdString();
+    // The cue the secondary shows is the one the primary runs.
+    auto cueOf = [](const Station& station) { return station.crew.section(QStringLiteral("cue: "), 1); };
+    for (int wait = 0; wait < 40 && cueOf(secondary) != cueOf(primary); ++wait) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(50);
+        primary.poll();
+        secondary.poll();
+    }
+    EXPECT_FALSE(cueOf(secondary).isEmpty());
+    EXPECT_EQ(cueOf(secondary), cueOf(primary));
+}
+
+} // namespace
+} // namespace viruro
