@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include "dante/DanteAdvertisement.h"
 
 namespace viruro {
@@ -12,6 +16,27 @@ struct TxtCase {
     TxtRecord txt;
     Details expected;
 };
+
+void PrintTo(const TxtCase& txtCase, std::ostream* out)
+{
+    *out << txtCase.what;
+}
+
+// Names the generated cases after what they check, so the test names stay the same from one build to the next.
+std::string caseName(const ::testing::TestParamInfo<TxtCase>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.what; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
 
 class DanteAdvertisementDetails : public ::testing::TestWithParam<TxtCase> {};
 
@@ -36,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DanteAdvertisementDetails,
         TxtCase{"inner spaces kept", {{"model", " Rio 3224 D2 "}}, {"Rio 3224 D2", {}, {}}},
         TxtCase{"line breaks are not trimmed", {{"model", "\nD80\r\n"}}, {"\nD80\r\n", {}, {}}},
         TxtCase{"keys match case-sensitively", {{"Model", "D80"}, {"MF", "d&b"}, {"Router_Vers", "1"}}, {}},
-        TxtCase{"other keys ignored", {{"id", "0011"}, {"txtvers", "1"}}, {}}));
+        TxtCase{"other keys ignored", {{"id", "0011"}, {"txtvers", "1"}}, {}}),
+    caseName);
 
 TEST(DanteAdvertisement, TrimmingKeepsMalformedTextAndNonSpaceLetters)
 {
