@@ -11,7 +11,7 @@
 #include "crew/CrewConnection.h"
 #include "crew/CrewFraming.h"
 #include "crew/CrewLog.h"
-#include "crew/StationNameOrder.h"
+#include "platform/LocalizedOrder.h"
 
 namespace viruro {
 
@@ -305,7 +305,7 @@ void CrewLink::updateStations()
         for (const auto& [id, connection] : secondaries_)
             if (connection->station)
                 named.push_back(*connection->station);
-        StationNameOrder::sort(named);
+        LocalizedOrder::sort(named);
         StationNames stations{stationName_};
         stations.insert(stations.end(), named.begin(), named.end());
         setStations(std::move(stations));
@@ -365,7 +365,7 @@ void CrewLink::found(const std::vector<DnsSdBrowser::Change>& changes)
     StationNames names;
     for (const auto& [name, primary] : endpoints_)
         names.push_back(name);
-    StationNameOrder::sort(names);
+    LocalizedOrder::sort(names);
     setAvailablePrimaries(std::move(names));
     for (auto& [name, primary] : endpoints_)
         if (!primary.resolver && !primary.endpoint)

@@ -124,16 +124,9 @@ const std::vector<std::string>& MicRoster::channelNames() const
         if (!channel.report.name.empty())
             distinct.insert(channel.report.name);
     }
-    std::vector<std::pair<QString, std::string>> names;
-    names.reserve(distinct.size());
-    for (const std::string& name : distinct)
-        names.emplace_back(QString::fromStdString(name), name);
     // The byte order of `distinct` settles names the collation calls equal.
-    std::stable_sort(names.begin(), names.end(),
-        [](const auto& a, const auto& b) { return LocalizedOrder::compare(a.first, b.first) < 0; });
-    sortedNames_.clear();
-    for (auto& [shown, name] : names)
-        sortedNames_.push_back(std::move(name));
+    sortedNames_.assign(distinct.begin(), distinct.end());
+    LocalizedOrder::sort(sortedNames_);
     return sortedNames_;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/LocalizedOrder.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QCollator>
 #include <QLocale>
 
@@ -20,6 +23,19 @@ int compare(const QString& a, const QString& b)
         return made;
     }();
     return collator.compare(a, b);
+}
+
+void sort(std::vector<std::string>& names)
+{
+    std::vector<std::pair<QString, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (auto& name : names)
+        keyed.emplace_back(QString::fromStdString(name), std::move(name));
+    std::stable_sort(
+        keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return compare(a.first, b.first) < 0; });
+    names.clear();
+    for (auto& [shown, name] : keyed)
+        names.push_back(std::move(name));
 }
 
 } // namespace viruro::LocalizedOrder

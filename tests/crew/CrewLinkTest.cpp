@@ -11,7 +11,7 @@
 #include "common/Clock.h"
 #include "crew/CrewFraming.h"
 #include "crew/CrewLink.h"
-#include "crew/StationNameOrder.h"
+#include "platform/LocalizedOrder.h"
 #include "EventLoopWait.h"
 #include "fakes/FakeCrewStation.h"
 #include "fakes/FakeDnsSd.h"
@@ -109,7 +109,7 @@ TEST(CrewLinkNames, BlankNamesAdvertisedNamesAndTheirOrder)
     EXPECT_EQ(CrewLink::advertisedName(accented), std::string(62, 'x'));
 
     std::vector<std::string> names{"mon 10", "Mon 9", "FOH", "Mon 09", "amp"};
-    StationNameOrder::sort(names);
+    LocalizedOrder::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{"amp", "FOH", "Mon 9", "Mon 09", "mon 10"}));
 }
 
