@@ -1,32 +1,11 @@
 #pragma once
 
+#include "bench/measurement/SampleInterval.h"
 #include "common/Uuid.h"
 #include "crew/MirrorState.h"
-#include "measurement/MeasurementInterval.h"
 
-// What the crew benchmarks send: one interval with its spectrum and a busy show's snapshot.
+// What the crew benchmarks send besides the sample interval: a busy show's snapshot.
 namespace viruro::bench {
-
-inline MeasurementInterval sampleInterval()
-{
-    MeasurementInterval interval;
-    interval.sampleCount = 4800;
-    interval.sampleRate = 48000;
-    interval.energy = 0.42;
-    interval.peakPower = 0.9;
-    interval.rawEnergy = 1.3;
-    interval.level = 84.2;
-    interval.maxLevel = 86.7;
-    Spectrum spectrum;
-    for (std::size_t i = 0; i < spectrum.bandLevels.size(); ++i)
-        spectrum.bandLevels[i] = 50.0 + 0.37 * static_cast<double>(i);
-    for (std::size_t i = 0; i < spectrum.fineBandLevels.size(); ++i)
-        spectrum.fineBandLevels[i] = 30.0 + 0.11 * static_cast<double>(i);
-    spectrum.dominantFrequency = 1000;
-    spectrum.peak = SpectralPeak{1000, 80, 12, -30};
-    interval.spectrum = spectrum;
-    return interval;
-}
 
 // A busy show: a timecode cue and two running cues, sixteen Dante devices with fifty
 // dropouts logged, four microphone issues among twenty-four radio microphones.

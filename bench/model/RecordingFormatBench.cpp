@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/measurement/SampleInterval.h"
 #include "measurement/RecordingFormat.h"
 #include "model/RecordingFrames.h"
 #include "model/RecordingFramesWriter.h"
@@ -18,21 +19,7 @@ RecordedFrame sampleFrame(double time)
     RecordedFrame frame;
     frame.audioTime = time;
     frame.wallTime = time + 0.003;
-    frame.interval.sampleCount = 4800;
-    frame.interval.sampleRate = 48000;
-    frame.interval.energy = 0.42;
-    frame.interval.peakPower = 0.9;
-    frame.interval.rawEnergy = 1.3;
-    frame.interval.level = 84.2;
-    frame.interval.maxLevel = 86.7;
-    Spectrum spectrum;
-    for (std::size_t i = 0; i < spectrum.bandLevels.size(); ++i)
-        spectrum.bandLevels[i] = 50.0 + 0.37 * static_cast<double>(i);
-    for (std::size_t i = 0; i < spectrum.fineBandLevels.size(); ++i)
-        spectrum.fineBandLevels[i] = 30.0 + 0.11 * static_cast<double>(i);
-    spectrum.dominantFrequency = 1000;
-    spectrum.peak = SpectralPeak{1000, 80, 12, -30};
-    frame.interval.spectrum = spectrum;
+    frame.interval = bench::sampleInterval();
     return frame;
 }
 
