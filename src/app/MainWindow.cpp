@@ -17,6 +17,7 @@
 #include "views/meter/DimmingOverlay.h"
 #include "views/meter/LevelReadout.h"
 #include "model/RecordingLibrary.h"
+#include "platform/MotionPreference.h"
 #include "views/meter/MonitorView.h"
 #include "views/show/NewSessionSheet.h"
 #include "views/show/SessionSummaryView.h"
@@ -40,6 +41,9 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     column->addWidget(recordingWarning_);
     monitor_ = new MonitorView(model.meter(), model.settings(), model.qlab(), central);
     monitor_->setMinimumSize(480, 600);
+    monitor_->setReducesMotion(MotionPreference::reducesMotion());
+    monitor_->addMicAlerts(model.mics());
+    monitor_->addDante(model.dante());
     column->addWidget(monitor_, 1);
     setCentralWidget(central);
 
@@ -70,6 +74,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     connect(sessionButton_, &SessionToolbarButton::startRequested, &model, &AppModel::requestNewSession);
     connect(sessionButton_, &SessionToolbarButton::endRequested, &model, [this] { model_.endSession(); });
     connect(monitor_, &MonitorView::settingsRequested, this, [this] { windows_.open(WindowIdentifier::settings); });
+    connect(monitor_, &MonitorView::danteDevicesRequested, this, [this] { windows_.open(WindowIdentifier::dante); });
     connect(monitor_, &MonitorView::noticeActionTriggered, this, [this](AudioNotice::Action action) {
         switch (action) {
         case AudioNotice::Action::retry:
@@ -191,6 +196,8 @@ void MainWindow::refreshDisplayState()
     monitor_->readout().setCalibrated(model_.displayIsCalibrated());
     monitor_->setTimecodeFallbackRate(model_.timecodeFallbackRate());
     monitor_->setMirrorLive(model_.isMirrorLive());
+    monitor_->setShowsDante(model_.showsDante());
+    monitor_->setShowsMicAlerts(model_.showsMicAlerts());
 }
 
 void MainWindow::showErrorAlert()

@@ -23,7 +23,9 @@ struct Entry {
 };
 
 constexpr std::array entries{
+    Entry{Symbol::antenna, "antenna.radiowaves.left.and.right"},
     Entry{Symbol::backwardEndFill, "backward.end.fill"},
+    Entry{Symbol::batteryLow, "battery.25percent"},
     Entry{Symbol::checkmarkCircle, "checkmark.circle"},
     Entry{Symbol::checkmarkCircleFill, "checkmark.circle.fill"},
     Entry{Symbol::circleFill, "circle.fill"},

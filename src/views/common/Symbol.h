@@ -17,7 +17,9 @@ namespace viruro {
 // The program's own pictograms: one-colour drawings bundled with the program and painted
 // in a colour of the palette, so every desktop shows the same pictures in light and dark.
 enum class Symbol {
+    antenna,
     backwardEndFill,
+    batteryLow,
     checkmarkCircle,
     checkmarkCircleFill,
     circleFill,

@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSpacerItem>
+#include <QVariantAnimation>
 
+#include "dante/DanteMonitor.h"
+#include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
 #include "model/MeterModel.h"
 #include "qlab/QLabClient.h"
@@ -26,6 +29,10 @@
 #include "views/show/TimecodeReadout.h"
 #include "views/common/Typography.h"
 #include "views/common/WindowScale.h"
+#include "views/monitors/DanteStatusView.h"
+#include "views/monitors/DanteWidget.h"
+#include "views/monitors/DropoutFlash.h"
+#include "views/monitors/MicAlertsView.h"
 
 namespace viruro {
 
@@ -93,8 +100,8 @@ MonitorView::MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& q
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setSpacing(0);
 
-    // Header row: the current cue, and beside it the timecode while a Timecode cue runs.
-    // (The Dante side panel takes this place when that monitor exists.)
+    // Header row: the current cue, and beside it the timecode while a Timecode cue runs, or
+    // else the Dante panel.
     headerRow_ = new QHBoxLayout();
     headerRow_->setAlignment(Qt::AlignTop);
     cueColumn_ = new QVBoxLayout();
@@ -110,7 +117,7 @@ MonitorView::MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& q
     headerRow_->addWidget(timecode_, 1);
     columnLayout_->addLayout(headerRow_);
 
-    // (The microphone alert banners go here, under the header row, when that monitor exists.)
+    // (The microphone banners go under the header row once the monitors are added.)
     spaceAbove_ = new QSpacerItem(0, 16, QSizePolicy::Minimum, QSizePolicy::Expanding);
     columnLayout_->addItem(spaceAbove_);
 
@@ -161,9 +168,23 @@ MonitorView::MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& q
     footer_ = new StatisticsFooter(meter_, column_);
     columnLayout_->addWidget(footer_);
 
-    // Over the column, in the top trailing corner. (The Dante status pill takes the top
-    // leading corner when that monitor exists.)
+    // Over the column, in the top trailing corner. (The Dante pill takes the top leading
+    // corner once the monitors are added.)
     qlabStatus_ = new QLabStatusView(qlab_, this);
+
+    sideTransition_ = new QVariantAnimation(this);
+    sideTransition_->setStartValue(0.0);
+    sideTransition_->setEndValue(1.0);
+    sideTransition_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(sideTransition_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (danteWidget_ != nullptr)
+            danteWidget_->setPresence(value.toDouble());
+    });
+    connect(sideTransition_, &QVariantAnimation::finished, this, [this] {
+        if (danteWidget_ != nullptr && shownSide_ != SideColumn::dante)
+            danteWidget_->hide();
+    });
+    setReducesMotion(false);
 
     connect(&qlab_, &QLabClient::timecodeCueChanged, this, &MonitorView::refreshSideColumn);
     connect(&meter_, &MeterModel::hasSignalChanged, this, &MonitorView::refreshCentre);
@@ -203,6 +224,73 @@ void MonitorView::setTimecodeFallbackRate(TimecodeRate rate)
     timecode_->setFallbackRate(rate);
 }
 
+void MonitorView::addMicAlerts(MicMonitor& mics)
+{
+    if (micAlerts_ != nullptr)
+        return;
+    micAlerts_ = new MicAlertsView(mics, settings_, column_);
+    micAlerts_->setShowsAlerts(showsMicAlerts_);
+    micAlerts_->setReducesMotion(reducesMotion_);
+    columnLayout_->insertWidget(columnLayout_->indexOf(headerRow_) + 1, micAlerts_);
+    rescale();
+}
+
+void MonitorView::addDante(DanteMonitor& dante)
+{
+    if (dante_ != nullptr)
+        return;
+    dante_ = &dante;
+    danteWidget_ = new DanteWidget(dante, 8, column_);
+    danteWidget_->setVisible(false);
+    headerRow_->addWidget(danteWidget_, 1);
+    danteStatus_ = new DanteStatusView(dante, this);
+    danteStatus_->setShowsDante(showsDante_);
+    flash_ = new DropoutFlash(dante, settings_, *this);
+    setReducesMotion(reducesMotion_);
+
+    connect(&dante, &DanteMonitor::rosterChanged, this, &MonitorView::refreshSideColumn);
+    connect(danteWidget_, &DanteWidget::openRequested, this, &MonitorView::danteDevicesRequested);
+    connect(danteStatus_, &DanteStatusView::openRequested, this, &MonitorView::danteDevicesRequested);
+    refreshSideColumn();
+    rescale();
+}
+
+void MonitorView::rescale()
+{
+    scale_ = 0;
+    applyScale();
+}
+
+void MonitorView::setShowsDante(bool shows)
+{
+    if (shows == showsDante_)
+        return;
+    showsDante_ = shows;
+    if (danteStatus_ != nullptr)
+        danteStatus_->setShowsDante(shows);
+    refreshSideColumn();
+}
+
+void MonitorView::setShowsMicAlerts(bool shows)
+{
+    showsMicAlerts_ = shows;
+    if (micAlerts_ != nullptr)
+        micAlerts_->setShowsAlerts(shows);
+}
+
+void MonitorView::setReducesMotion(bool reduces)
+{
+    reducesMotion_ = reduces;
+    feedback_->setReducesMotion(reduces);
+    sideTransition_->setDuration(reduces ? 300 : 800);
+    if (micAlerts_ != nullptr)
+        micAlerts_->setReducesMotion(reduces);
+    if (danteStatus_ != nullptr)
+        danteStatus_->setReducesMotion(reduces);
+    if (flash_ != nullptr)
+        flash_->setReducesMotion(reduces);
+}
+
 QSize MonitorView::minimumSizeHint() const
 {
     return QSize(0, 0);
@@ -211,6 +299,15 @@ QSize MonitorView::minimumSizeHint() const
 bool MonitorView::showsTimecode() const
 {
     return qlab_.timecodeCue().has_value();
+}
+
+MonitorView::SideColumn MonitorView::sideColumn() const
+{
+    if (showsTimecode())
+        return SideColumn::timecode;
+    if (dante_ != nullptr && showsDante_ && !dante_->roster().devices().empty())
+        return SideColumn::dante;
+    return SideColumn::none;
 }
 
 void MonitorView::resizeEvent(QResizeEvent* event)
@@ -263,6 +360,12 @@ void MonitorView::applyScale()
 
     footer_->setFont(Typography::font(capped * 14));
     footer_->setContentsMargins(0, px(14), 0, 0);
+    if (micAlerts_ != nullptr) {
+        micAlerts_->setScale(scale);
+        micAlerts_->setContentsMargins(0, px(16), 0, 0);
+    }
+    if (danteWidget_ != nullptr)
+        danteWidget_->setScale(scale);
     columnLayout_->invalidate();
     placeOverlays();
 }
@@ -275,11 +378,44 @@ void MonitorView::placeOverlays()
     const int x = layoutDirection() == Qt::RightToLeft ? trailing : width() - trailing - hint.width();
     qlabStatus_->setGeometry(x, 12, hint.width(), hint.height());
     qlabStatus_->raise();
+    if (danteStatus_ != nullptr) {
+        const QSize pill = danteStatus_->sizeHint();
+        const int px = layoutDirection() == Qt::RightToLeft ? width() - trailing - pill.width() : trailing;
+        danteStatus_->setGeometry(px, 12, pill.width(), pill.height());
+        danteStatus_->raise();
+    }
 }
 
 void MonitorView::refreshSideColumn()
 {
-    timecode_->setVisible(showsTimecode());
+    const SideColumn side = sideColumn();
+    timecode_->setVisible(side == SideColumn::timecode);
+    if (danteStatus_ != nullptr)
+        danteStatus_->setAllowed(side == SideColumn::timecode);
+    if (danteWidget_ == nullptr || side == shownSide_)
+        return;
+    const bool entering = side == SideColumn::dante;
+    const bool leaving = shownSide_ == SideColumn::dante;
+    shownSide_ = side;
+    if (!entering && !leaving)
+        return;
+    if (!isVisible()) {
+        sideTransition_->stop();
+        danteWidget_->setVisible(entering);
+        danteWidget_->setPresence(entering ? 1 : 0);
+        return;
+    }
+    // The panel keeps its place while it leaves, unless the timecode takes it at once.
+    if (entering)
+        danteWidget_->show();
+    else if (side == SideColumn::timecode)
+        danteWidget_->hide();
+    const int at = sideTransition_->state() == QAbstractAnimation::Running ? sideTransition_->currentTime()
+                                                                           : (entering ? 0 : sideTransition_->duration());
+    sideTransition_->stop();
+    sideTransition_->setDirection(entering ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+    sideTransition_->start();
+    sideTransition_->setCurrentTime(at);
 }
 
 void MonitorView::refreshCentre()

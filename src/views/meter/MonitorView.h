@@ -10,11 +10,18 @@
 
 class QBoxLayout;
 class QSpacerItem;
+class QVariantAnimation;
 
 namespace viruro {
 
 class AppSettings;
 class CurrentCueView;
+class DanteMonitor;
+class DanteStatusView;
+class DanteWidget;
+class DropoutFlash;
+class MicAlertsView;
+class MicMonitor;
 class DominantFrequencyLabel;
 class FeedbackWarningView;
 class LevelGraph;
@@ -33,8 +40,11 @@ class TimecodeReadout;
 // The show-mode monitor of the main window: the current cue with the timecode beside it,
 // the big level with the feedback banner (or an audio-input notice in their place), the
 // level graph and spectrum, and the statistics footer, with the QLab status in the top
-// trailing corner. Everything is sized by the window scale worked out from its own size.
-// It shows the live (or mirrored) meter, never a replay.
+// trailing corner. With the monitors added: the microphone banners under the header; the
+// Dante panel beside the current cue when no timecode takes that place (else the Dante pill
+// in the top leading corner), and the red flash behind everything on a Dante dropout.
+// Everything is sized by the window scale worked out from its own size. It shows the live
+// (or mirrored) meter, never a replay.
 class MonitorView final : public QWidget {
     Q_OBJECT
 
@@ -50,11 +60,22 @@ public:
     void setMirrorLive(bool live);
     bool isMirrorLive() const { return mirrorLive_; }
     void setTimecodeFallbackRate(TimecodeRate rate);
+    // Adds the microphone banners under the header; once.
+    void addMicAlerts(MicMonitor& mics);
+    // Adds the Dante panel and pill and the dropout flash; once.
+    void addDante(DanteMonitor& dante);
+    // Whether the Dante panel or pill and the microphone banners may show at all.
+    void setShowsDante(bool shows);
+    void setShowsMicAlerts(bool shows);
+    // Shorter, gentler transitions for users who ask for less motion.
+    void setReducesMotion(bool reduces);
 
     QSize minimumSizeHint() const override;
 
     // Whether the timecode panel stands beside the current cue.
     bool showsTimecode() const;
+    enum class SideColumn { none, timecode, dante };
+    SideColumn sideColumn() const;
 
     LevelReadout& readout() const { return *readout_; }
     CurrentCueView& currentCue() const { return *currentCue_; }
@@ -63,11 +84,20 @@ public:
     NoticeView& noticeView() const { return *noticeView_; }
     QWidget& graphRow() const { return *graphRow_; }
     StatisticsFooter& footer() const { return *footer_; }
+    // Present once added.
+    MicAlertsView* micAlerts() const { return micAlerts_; }
+    DanteWidget* danteWidget() const { return danteWidget_; }
+    DanteStatusView* danteStatus() const { return danteStatus_; }
+    DropoutFlash* dropoutFlash() const { return flash_; }
+    // The Dante panel's coming and going; it follows Qt's animation clock, and tests move it.
+    QVariantAnimation& sideTransition() const { return *sideTransition_; }
 
 signals:
     // A link asked for the settings window (QLab settings, calibration).
     void settingsRequested();
     void noticeActionTriggered(viruro::AudioNotice::Action action);
+    // The Dante panel or pill was clicked.
+    void danteDevicesRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +105,8 @@ protected:
 
 private:
     void applyScale();
+    // Sizes everything again, also what was just added.
+    void rescale();
     void placeOverlays();
     void refreshSideColumn();
     void refreshCentre();
@@ -86,6 +118,11 @@ private:
     double scale_ = 0;
     std::optional<AudioNotice> notice_;
     bool mirrorLive_ = true;
+    bool showsDante_ = true;
+    bool showsMicAlerts_ = true;
+    bool reducesMotion_ = false;
+    DanteMonitor* dante_ = nullptr;
+    SideColumn shownSide_ = SideColumn::none;
 
     QWidget* column_;
     QBoxLayout* columnLayout_;
@@ -114,6 +151,12 @@ private:
     SpectrumView* spectrum_;
     StatisticsFooter* footer_;
     QLabStatusView* qlabStatus_;
+    MicAlertsView* micAlerts_ = nullptr;
+    DanteWidget* danteWidget_ = nullptr;
+    DanteStatusView* danteStatus_ = nullptr;
+    DropoutFlash* flash_ = nullptr;
+    // The Dante panel's fade and move, 0 (gone) to 1.
+    QVariantAnimation* sideTransition_;
 };
 
 } // namespace viruro

@@ -1,0 +1,334 @@
+#include "views/monitors/DanteWidget.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "dante/DanteMonitor.h"
+#include "views/common/DisplayColors.h"
+#include "views/common/Symbol.h"
+#include "views/common/Typography.h"
+
+namespace viruro {
+
+namespace {
+
+QString number(std::size_t count)
+{
+    return QString::number(static_cast<qulonglong>(count));
+}
+
+std::size_t offlineCount(const std::vector<DanteDevice>& devices)
+{
+    return static_cast<std::size_t>(
+        std::count_if(devices.begin(), devices.end(), [](const DanteDevice& device) { return !device.isOnline; }));
+}
+
+QFont headingFont(double scale)
+{
+    QFont font = Typography::font(12 * scale, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.6 * scale);
+    return font;
+}
+
+QFont bigNumberFont(double scale)
+{
+    // The system font's digits are of equal width.
+    return Typography::font(56 * scale, QFont::DemiBold);
+}
+
+} // namespace
+
+// Where each part of the panel goes for a given width, top to bottom.
+struct DanteWidget::Layout {
+    double heading = 0;
+    double state = 0;
+    double caption = 0;
+    double gridTop = 0;
+    double gridWidth = 0;
+    int columns = 1;
+    double rowHeight = 0;
+    double more = 0;
+    double height = 0;
+};
+
+DanteWidget::DanteWidget(DanteMonitor& dante, int maximumListed, QWidget* parent)
+    : QWidget(parent), dante_(dante), maximumListed_(std::max(0, maximumListed))
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setToolTip(QStringLiteral("Show Dante devices"));
+    connect(&dante_, &DanteMonitor::rosterChanged, this, &DanteWidget::refresh);
+    refresh();
+}
+
+void DanteWidget::setScale(double scale)
+{
+    if (scale == scale_ || !std::isfinite(scale) || scale <= 0)
+        return;
+    scale_ = scale;
+    updateGeometry();
+    update();
+}
+
+void DanteWidget::setPresence(double presence)
+{
+    presence = std::clamp(presence, 0.0, 1.0);
+    if (presence == presence_)
+        return;
+    presence_ = presence;
+    update();
+}
+
+std::optional<QString> DanteWidget::offlineTitle(const std::vector<DanteDevice>& devices)
+{
+    const std::size_t offline = offlineCount(devices);
+    if (offline == 0)
+        return std::nullopt;
+    if (offline == 1) {
+        const auto device = std::find_if(devices.begin(), devices.end(), [](const DanteDevice& d) { return !d.isOnline; });
+        return QString::fromStdString(device->name()) + QStringLiteral(" offline");
+    }
+    return number(offline) + QStringLiteral(" devices offline");
+}
+
+QString DanteWidget::onlineSummary(const std::vector<DanteDevice>& devices)
+{
+    return number(devices.size() - offlineCount(devices)) + QStringLiteral(" of ") + number(devices.size())
+        + QStringLiteral(" online");
+}
+
+QString DanteWidget::onlineCaption(std::size_t online)
+{
+    return online == 1 ? QStringLiteral("device online") : QStringLiteral("devices online");
+}
+
+std::optional<QString> DanteWidget::moreText(std::size_t devices, int maximumListed)
+{
+    const auto listed = static_cast<std::size_t>(std::max(0, maximumListed));
+    if (devices <= listed)
+        return std::nullopt;
+    return QStringLiteral("+") + number(devices - listed) + QStringLiteral(" more");
+}
+
+QString DanteWidget::accessibleLabel(const std::vector<DanteDevice>& devices)
+{
+    const std::size_t offline = offlineCount(devices);
+    const std::size_t online = devices.size() - offline;
+    if (offline == 0)
+        return QStringLiteral("Dante, ") + number(online) + QStringLiteral(" devices online");
+    return QStringLiteral("Dante warning, ") + number(offline) + QStringLiteral(" offline, ") + onlineSummary(devices);
+}
+
+int DanteWidget::columnCount(double width, double scale)
+{
+    const double minimum = 150 * scale;
+    const double gap = 14 * scale;
+    if (!(width > 0) || !(minimum > 0))
+        return 1;
+    return std::max(1, static_cast<int>(std::floor((width + gap) / (minimum + gap))));
+}
+
+QString DanteWidget::stateText() const
+{
+    if (auto title = offlineTitle(devices_))
+        return *title;
+    return number(devices_.size());
+}
+
+QString DanteWidget::captionText() const
+{
+    if (offlineCount(devices_) > 0)
+        return onlineSummary(devices_);
+    return onlineCaption(devices_.size());
+}
+
+std::vector<QString> DanteWidget::listedNames() const
+{
+    std::vector<QString> names;
+    for (std::size_t i = 0; i < devices_.size() && i < static_cast<std::size_t>(maximumListed_); ++i)
+        names.push_back(QString::fromStdString(devices_[i].name()));
+    return names;
+}
+
+std::optional<QString> DanteWidget::shownMoreText() const
+{
+    return moreText(devices_.size(), maximumListed_);
+}
+
+void DanteWidget::refresh()
+{
+    std::vector<DanteDevice> devices = dante_.devices();
+    if (devices == devices_)
+        return;
+    devices_ = std::move(devices);
+    setAccessibleName(accessibleLabel(devices_));
+    updateGeometry();
+    update();
+}
+
+DanteWidget::Layout DanteWidget::layout(double width) const
+{
+    const double s = scale_;
+    const double spacing = 6 * s;
+    Layout at;
+    double y = 0;
+    at.heading = y;
+    y += QFontMetricsF(headingFont(s)).height() + 4 * s + spacing;
+    at.state = y;
+    const bool warning = offlineCount(devices_) > 0;
+    y += QFontMetricsF(warning ? Typography::font(34 * s, QFont::DemiBold) : bigNumberFont(s)).height() + spacing;
+    at.caption = y;
+    y += QFontMetricsF(Typography::font(17 * s)).height();
+    const std::size_t listed = std::min(devices_.size(), static_cast<std::size_t>(maximumListed_));
+    at.gridWidth = std::min(width, 520 * s);
+    at.columns = columnCount(at.gridWidth, s);
+    at.rowHeight = QFontMetricsF(Typography::font(14 * s)).height();
+    if (listed > 0) {
+        y += spacing + 10 * s;
+        at.gridTop = y;
+        const auto rows = static_cast<double>((listed + static_cast<std::size_t>(at.columns) - 1) / static_cast<std::size_t>(at.columns));
+        y += rows * at.rowHeight + (rows - 1) * spacing;
+    }
+    if (shownMoreText()) {
+        y += spacing;
+        at.more = y;
+        y += QFontMetricsF(Typography::font(13 * s)).height();
+    }
+    at.height = y;
+    return at;
+}
+
+int DanteWidget::heightForWidth(int width) const
+{
+    return static_cast<int>(std::ceil(layout(width).height));
+}
+
+QSize DanteWidget::sizeHint() const
+{
+    // The height for the width it has: the header row around it asks for no height for width.
+    const int width = this->width() > 0 ? this->width() : static_cast<int>(std::ceil(520 * scale_));
+    return QSize(static_cast<int>(std::ceil(150 * scale_)), heightForWidth(width));
+}
+
+void DanteWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (heightForWidth(event->size().width()) != heightForWidth(event->oldSize().width()))
+        updateGeometry();
+}
+
+QSize DanteWidget::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
+
+void DanteWidget::paintEvent(QPaintEvent*)
+{
+    if (presence_ <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(presence_);
+    // Comes in from the trailing edge.
+    const double shift = (1 - presence_) * width() * 0.5;
+    painter.translate(layoutDirection() == Qt::RightToLeft ? -shift : shift, 0);
+
+    const double s = scale_;
+    const double w = width();
+    const Layout at = layout(w);
+    const QPalette& colors = palette();
+    const QColor orange = DisplayColors::color(ColorRole::orange, colors);
+    const QColor green = DisplayColors::color(ColorRole::green, colors);
+    const QColor secondary = DisplayColors::color(ColorRole::secondary, colors);
+    const QColor tertiary = DisplayColors::color(ColorRole::tertiary, colors);
+    const auto line = [&painter, w](double top, const QFont& font, const QColor& color, const QString& text) {
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRectF(0, top, w, QFontMetricsF(font).height()), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    };
+
+    line(at.heading, headingFont(s), tertiary, QStringLiteral("DANTE"));
+
+    if (auto title = offlineTitle(devices_)) {
+        QFont font = Typography::font(34 * s, QFont::DemiBold);
+        QFontMetricsF metrics(font);
+        const double icon = metrics.height();
+        const double gap = metrics.height() * 0.3;
+        // The title may shrink to 0.6 of its size to fit on one line.
+        const double natural = icon + gap + metrics.horizontalAdvance(*title);
+        if (natural > w && natural > 0) {
+            font = Typography::font(34 * s * std::max(0.6, w / natural), QFont::DemiBold);
+            metrics = QFontMetricsF(font);
+        }
+        const double shrunkIcon = metrics.height();
+        const QString text = metrics.elidedText(*title, Qt::ElideRight, std::max(0.0, w - shrunkIcon - gap));
+        const double total = shrunkIcon + gap + metrics.horizontalAdvance(text);
+        const double left = (w - total) / 2;
+        const double top = at.state + (QFontMetricsF(Typography::font(34 * s, QFont::DemiBold)).height() - metrics.height()) / 2;
+        const double side = shrunkIcon * 0.8;
+        Symbols::draw(painter, Symbol::warningFill,
+            QRectF(left + (shrunkIcon - side) / 2, top + (metrics.height() - side) / 2, side, side), orange);
+        painter.setFont(font);
+        painter.setPen(orange);
+        painter.drawText(QRectF(left + shrunkIcon + gap, top, total, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        line(at.caption, Typography::font(17 * s), secondary, onlineSummary(devices_));
+    } else {
+        line(at.state, bigNumberFont(s), DisplayColors::color(ColorRole::primary, colors), number(devices_.size()));
+        line(at.caption, Typography::font(17 * s), secondary, onlineCaption(devices_.size()));
+    }
+
+    const std::size_t listed = std::min(devices_.size(), static_cast<std::size_t>(maximumListed_));
+    if (listed > 0) {
+        const double gap = 14 * s;
+        const double columnWidth = (at.gridWidth - (at.columns - 1) * gap) / at.columns;
+        const double left = (w - at.gridWidth) / 2;
+        const QFont font = Typography::font(14 * s);
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        const double dot = 7 * s;
+        for (std::size_t i = 0; i < listed; ++i) {
+            const DanteDevice& device = devices_[i];
+            const auto column = static_cast<int>(i % static_cast<std::size_t>(at.columns));
+            const auto row = static_cast<int>(i / static_cast<std::size_t>(at.columns));
+            const double x = left + column * (columnWidth + gap);
+            const double y = at.gridTop + row * (at.rowHeight + 6 * s);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(device.isOnline ? green : orange);
+            painter.drawEllipse(QRectF(x, y + (at.rowHeight - dot) / 2, dot, dot));
+            const double textLeft = x + dot + 6 * s;
+            const double room = std::max(0.0, x + columnWidth - textLeft);
+            painter.setPen(device.isOnline ? secondary : orange);
+            painter.drawText(QRectF(textLeft, y, room, at.rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                metrics.elidedText(QString::fromStdString(device.name()), Qt::ElideMiddle, room));
+        }
+    }
+    if (auto more = shownMoreText())
+        line(at.more, Typography::font(13 * s), tertiary, *more);
+}
+
+void DanteWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit openRequested();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void DanteWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit openRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace viruro

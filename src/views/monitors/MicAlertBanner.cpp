@@ -1,0 +1,175 @@
+#include "views/monitors/MicAlertBanner.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "views/common/Typography.h"
+#include "views/common/Unhinged.h"
+
+namespace viruro {
+
+MicAlertBanner::MicAlertBanner(const MicIssue& issue, QWidget* parent) : QWidget(parent), issue_(issue)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(accessibleLabel(issue_));
+    title_ = title(issue_, false);
+    presence_ = new QVariantAnimation(this);
+    presence_->setStartValue(0.0);
+    presence_->setEndValue(1.0);
+    presence_->setDuration(350);
+    connect(presence_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(presence_, &QVariantAnimation::finished, this, [this] {
+        if (leaving_)
+            deleteLater();
+    });
+}
+
+MicAlertBanner::Metrics MicAlertBanner::metrics(double scale)
+{
+    return Metrics{17 * scale, 14 * scale, 6 * scale, 12 * scale};
+}
+
+ColorRole MicAlertBanner::color(MicIssue::Kind kind)
+{
+    switch (kind) {
+    case MicIssue::Kind::dropout:
+    case MicIssue::Kind::receiverOffline:
+        return ColorRole::red;
+    case MicIssue::Kind::lowSignal:
+    case MicIssue::Kind::lowBattery:
+        break;
+    }
+    return ColorRole::orange;
+}
+
+Symbol MicAlertBanner::symbol(MicIssue::Kind kind)
+{
+    switch (kind) {
+    case MicIssue::Kind::dropout:
+        return Symbol::micSlash;
+    case MicIssue::Kind::receiverOffline:
+        return Symbol::warningFill;
+    case MicIssue::Kind::lowSignal:
+        return Symbol::antenna;
+    case MicIssue::Kind::lowBattery:
+        break;
+    }
+    return Symbol::batteryLow;
+}
+
+QString MicAlertBanner::title(const MicIssue& issue, bool unhinged)
+{
+    const QString caption = unhinged ? Unhinged::micIssueTitle(rawValue(issue.kind))
+                                     : QString::fromUtf8(viruro::title(issue.kind));
+    return QString::fromStdString(issue.name) + QStringLiteral(" \u00B7 ") + caption;
+}
+
+QString MicAlertBanner::accessibleLabel(const MicIssue& issue)
+{
+    return QString::fromStdString(issue.name) + QStringLiteral(", ") + QString::fromUtf8(viruro::title(issue.kind));
+}
+
+void MicAlertBanner::setUnhinged(bool unhinged)
+{
+    const QString shown = title(issue_, unhinged);
+    if (shown == title_)
+        return;
+    title_ = shown;
+    updateGeometry();
+    update();
+}
+
+void MicAlertBanner::setScale(double scale)
+{
+    if (scale == scale_ || !std::isfinite(scale) || scale <= 0)
+        return;
+    scale_ = scale;
+    updateGeometry();
+    update();
+}
+
+void MicAlertBanner::setTransition(int milliseconds, const QEasingCurve& curve)
+{
+    presence_->setDuration(milliseconds);
+    presence_->setEasingCurve(curve);
+}
+
+void MicAlertBanner::appear(bool animated)
+{
+    leaving_ = false;
+    presence_->stop();
+    presence_->setDirection(QAbstractAnimation::Forward);
+    if (animated)
+        presence_->start();
+    else
+        presence_->setCurrentTime(presence_->duration());
+}
+
+void MicAlertBanner::leave(bool animated)
+{
+    leaving_ = true;
+    const int at = presence_->state() == QAbstractAnimation::Running ? presence_->currentTime() : presence_->duration();
+    presence_->stop();
+    if (!animated) {
+        deleteLater();
+        return;
+    }
+    presence_->setDirection(QAbstractAnimation::Backward);
+    presence_->start();
+    presence_->setCurrentTime(at);
+}
+
+QFont MicAlertBanner::titleFont() const
+{
+    return Typography::font(metrics(scale_).fontSize, QFont::DemiBold);
+}
+
+QSize MicAlertBanner::sizeHint() const
+{
+    const Metrics sizes = metrics(scale_);
+    const QFontMetricsF font(titleFont());
+    const double icon = font.height();
+    const double gap = font.height() * 0.35;
+    return QSize(static_cast<int>(std::ceil(sizes.horizontalPadding * 2 + icon + gap + font.horizontalAdvance(title_))),
+        static_cast<int>(std::ceil(sizes.verticalPadding * 2 + font.height())));
+}
+
+void MicAlertBanner::paintEvent(QPaintEvent*)
+{
+    const double presence = presence_->currentValue().toDouble();
+    if (presence <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(presence);
+    const QPointF centre = QRectF(rect()).center();
+    const double grow = 0.95 + 0.05 * presence;
+    painter.translate(centre);
+    painter.scale(grow, grow);
+    painter.translate(-centre);
+
+    const QRectF capsule = QRectF(rect());
+    const QColor tint = DisplayColors::color(color(issue_.kind), palette());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DisplayColors::color(color(issue_.kind), palette(), 0.14));
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+
+    const Metrics sizes = metrics(scale_);
+    const QFont font = titleFont();
+    const QFontMetricsF fontMetrics(font);
+    const double icon = fontMetrics.height();
+    const double left = capsule.left() + sizes.horizontalPadding;
+    const double side = icon * 0.85;
+    Symbols::draw(painter, symbol(issue_.kind),
+        QRectF(left + (icon - side) / 2, capsule.center().y() - side / 2, side, side), tint);
+    painter.setFont(font);
+    painter.setPen(tint);
+    const double textLeft = left + icon + fontMetrics.height() * 0.35;
+    painter.drawText(QRectF(textLeft, capsule.top(), capsule.right() - textLeft, capsule.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title_);
+}
+
+} // namespace viruro

@@ -1,0 +1,183 @@
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "SettingsFixture.h"
+#include "TestDates.h"
+#include "dante/DanteMonitor.h"
+#include "fakes/FakeDnsSd.h"
+#include "views/monitors/DanteStatusView.h"
+#include "views/monitors/DanteWidget.h"
+
+namespace viruro {
+namespace {
+
+using test::at;
+
+// `online` devices named Device-1… and the `offline` names, offline.
+std::vector<DanteDevice> devices(int online, std::vector<std::string> offline = {})
+{
+    std::vector<DanteDevice> list;
+    for (const std::string& name : offline)
+        list.push_back(DanteDevice{.id = name, .isOnline = false});
+    for (int i = 1; i <= online; ++i)
+        list.push_back(DanteDevice{.id = "Device-" + std::to_string(i)});
+    return list;
+}
+
+void click(QWidget& widget)
+{
+    const QPointF centre = QRectF(widget.rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget.mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget.mapToGlobal(centre), Qt::LeftButton, {}, {});
+    QCoreApplication::sendEvent(&widget, &press);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+QStringList texts(const std::vector<QString>& list)
+{
+    return QStringList(list.begin(), list.end());
+}
+
+TEST(DanteStatusViewTest, PillSaysHowManyAreOnlineOrWhichAreOffline)
+{
+    struct Case {
+        std::vector<DanteDevice> devices;
+        const char* text;
+        ColorRole color;
+        bool warning;
+        const char* label;
+    };
+    const Case cases[] = {
+        {devices(6), "Dante \u00B7 6 devices", ColorRole::secondary, false, "Dante, 6 devices online"},
+        {devices(1), "Dante \u00B7 1 device", ColorRole::secondary, false, "Dante, 1 devices online"},
+        {devices(5, {"Amp-Rack-L"}), "Amp-Rack-L offline", ColorRole::orange, true, "Dante warning, 1 offline"},
+        {devices(4, {"Amp-Rack-L", "Stage-Box-2"}), "2 Dante devices offline", ColorRole::orange, true,
+            "Dante warning, 2 offline"},
+    };
+    for (const Case& c : cases) {
+        const auto pill = DanteStatusView::pill(c.devices);
+        EXPECT_EQ(pill.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(pill.color, c.color);
+        EXPECT_EQ(pill.isWarning, c.warning);
+        EXPECT_EQ(pill.accessibleLabel, QString::fromUtf8(c.label));
+    }
+}
+
+TEST(DanteWidgetTest, PanelTexts)
+{
+    struct Case {
+        std::vector<DanteDevice> devices;
+        std::optional<QString> state;
+        const char* summary;
+        const char* label;
+    };
+    const Case cases[] = {
+        {devices(6), std::nullopt, "6 of 6 online", "Dante, 6 devices online"},
+        {devices(5, {"Amp-Rack-L"}), QStringLiteral("Amp-Rack-L offline"), "5 of 6 online",
+            "Dante warning, 1 offline, 5 of 6 online"},
+        {devices(4, {"A", "B"}), QStringLiteral("2 devices offline"), "4 of 6 online",
+            "Dante warning, 2 offline, 4 of 6 online"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DanteWidget::offlineTitle(c.devices), c.state);
+        EXPECT_EQ(DanteWidget::onlineSummary(c.devices), QString::fromUtf8(c.summary));
+        EXPECT_EQ(DanteWidget::accessibleLabel(c.devices), QString::fromUtf8(c.label));
+    }
+    EXPECT_EQ(DanteWidget::onlineCaption(1), QStringLiteral("device online"));
+    EXPECT_EQ(DanteWidget::onlineCaption(6), QStringLiteral("devices online"));
+    EXPECT_EQ(DanteWidget::moreText(10, 8), QStringLiteral("+2 more"));
+    EXPECT_EQ(DanteWidget::moreText(8, 8), std::nullopt);
+    EXPECT_EQ(DanteWidget::moreText(3, 8), std::nullopt);
+
+    // Columns of at least 150 × scale, 14 × scale apart.
+    EXPECT_EQ(DanteWidget::columnCount(520, 1), 3);
+    EXPECT_EQ(DanteWidget::columnCount(313, 1), 1);
+    EXPECT_EQ(DanteWidget::columnCount(314, 1), 2);
+    EXPECT_EQ(DanteWidget::columnCount(628, 2), 2);
+    EXPECT_EQ(DanteWidget::columnCount(0, 1), 1);
+}
+
+class DanteViewsTest : public test::SettingsFixture {
+protected:
+    void show(const std::vector<DanteDevice>& list)
+    {
+        monitor.simulate(DanteRoster(list, {}));
+    }
+
+    test::FakeDnsSd dnsSd;
+    ManualClock clock;
+    DanteMonitor monitor{dnsSd, clock};
+};
+
+TEST_F(DanteViewsTest, PillIsDrawnOnlyWhereAllowedButEveryDropoutIsSpoken)
+{
+    show(devices(3, {"Amp-Rack-L"}));
+    DanteStatusView status(monitor);
+    QStringList announced;
+    QObject::connect(&status, &DanteStatusView::announced, [&announced](const QString& text) { announced << text; });
+    int opened = 0;
+    QObject::connect(&status, &DanteStatusView::openRequested, [&opened] { ++opened; });
+    EXPECT_FALSE(status.showsPill()) << "the side column does not show the timecode";
+
+    // Two devices drop out in one update: two announcements in list order, also while hidden.
+    show(devices(1, {"Amp-Rack-L", "Device-2", "Device-3"}));
+    EXPECT_EQ(announced, (QStringList{"Dante device Device-2 went offline", "Dante device Device-3 went offline"}));
+
+    // A return is not announced; the same device dropping out again is.
+    show(devices(3, {"Amp-Rack-L"}));
+    show(devices(2, {"Amp-Rack-L", "Device-3"}));
+    EXPECT_EQ(announced.size(), 3);
+    EXPECT_EQ(texts(DanteStatusView::announcements({"A"}, {"B", "A", "C"})),
+        (QStringList{"Dante device B went offline", "Dante device C went offline"}));
+
+    status.setAllowed(true);
+    EXPECT_TRUE(status.showsPill());
+    EXPECT_EQ(status.pill().text, QStringLiteral("2 Dante devices offline"));
+    EXPECT_EQ(status.accessibleName(), QStringLiteral("Dante warning, 2 offline"));
+    status.setShowsDante(false);
+    EXPECT_FALSE(status.showsPill());
+    status.setShowsDante(true);
+    show({});
+    EXPECT_FALSE(status.showsPill()) << "no devices";
+
+    show(devices(6));
+    const QSize small = status.sizeHint();
+    status.resize(small);
+    click(status);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(DanteViewsTest, PanelListsTheFirstDevicesOfflineFirstAndSumsUpTheRest)
+{
+    std::vector<DanteDevice> ten = devices(9, {"Amp-Rack-L"});
+    show(ten);
+    DanteWidget panel(monitor, 8);
+    int opened = 0;
+    QObject::connect(&panel, &DanteWidget::openRequested, [&opened] { ++opened; });
+    const auto names = panel.listedNames();
+    ASSERT_EQ(names.size(), 8u);
+    EXPECT_EQ(names.front(), QStringLiteral("Amp-Rack-L")) << "offline first";
+    EXPECT_EQ(panel.shownMoreText(), QStringLiteral("+2 more"));
+    EXPECT_EQ(panel.stateText(), QStringLiteral("Amp-Rack-L offline"));
+    EXPECT_EQ(panel.captionText(), QStringLiteral("9 of 10 online"));
+
+    show(devices(8));
+    EXPECT_EQ(panel.listedNames().size(), 8u);
+    EXPECT_EQ(panel.shownMoreText(), std::nullopt);
+    EXPECT_EQ(panel.stateText(), QStringLiteral("8"));
+    EXPECT_EQ(panel.captionText(), QStringLiteral("devices online"));
+    EXPECT_EQ(panel.accessibleName(), QStringLiteral("Dante, 8 devices online"));
+
+    // Every size doubles at scale 2.
+    const int height = panel.heightForWidth(400);
+    panel.setScale(2);
+    EXPECT_NEAR(panel.heightForWidth(800), height * 2, 6);
+
+    panel.resize(400, panel.heightForWidth(400));
+    click(panel);
+    EXPECT_EQ(opened, 1);
+}
+
+} // namespace
+} // namespace viruro
