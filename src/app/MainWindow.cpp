@@ -19,6 +19,7 @@
 #include "model/RecordingLibrary.h"
 #include "platform/MotionPreference.h"
 #include "views/meter/MonitorView.h"
+#include "views/monitors/DropoutFlash.h"
 #include "views/show/NewSessionSheet.h"
 #include "views/show/SessionSummaryView.h"
 #include "views/show/SessionToolbarButton.h"
@@ -44,6 +45,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     monitor_->setReducesMotion(MotionPreference::reducesMotion());
     monitor_->addMicAlerts(model.mics());
     monitor_->addDante(model.dante());
+    monitor_->dropoutFlash()->followUrgentMessages(model.crew().chat());
     column->addWidget(monitor_, 1);
     setCentralWidget(central);
 

@@ -5,10 +5,12 @@
 
 #include "app/MainWindow.h"
 #include "app/ViruroApp.h"
+#include "crew/CrewChat.h"
 #include "model/AppModel.h"
 #include "views/meter/MonitorView.h"
 #include "views/monitors/DanteStatusView.h"
 #include "views/monitors/DanteWidget.h"
+#include "views/monitors/DropoutFlash.h"
 #include "views/monitors/MicAlertBanner.h"
 #include "views/monitors/MicAlertsView.h"
 
@@ -51,6 +53,13 @@ TEST(MainWindowMonitorsTest, DemoShowsTheMicrophoneDropoutAndTheWindowKeepsItsMi
     EXPECT_EQ(monitor.sideColumn(), MonitorView::SideColumn::dante);
     EXPECT_TRUE(monitor.danteWidget()->isVisible());
     EXPECT_EQ(monitor.danteWidget()->captionText(), QStringLiteral("5 of 6 online"));
+
+    // An urgent crew message flashes the monitor too.
+    int flashes = 0;
+    QObject::connect(monitor.dropoutFlash(), &DropoutFlash::flashStarted, [&flashes] { ++flashes; });
+    app.model().crew().chat().receive(
+        ChatMessage::make("Stage", "Hold", Date{Seconds(1000)}, true), true);
+    EXPECT_EQ(flashes, 1);
 
     window.resize(200, 200);
     QCoreApplication::processEvents();

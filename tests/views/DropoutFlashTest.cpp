@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestDates.h"
+#include "crew/CrewChat.h"
 #include "dante/DanteMonitor.h"
 #include "fakes/FakeDnsSd.h"
 #include "model/AppSettings.h"
@@ -121,6 +122,29 @@ TEST_F(DropoutFlashTest, FlashesOnceForEachUpdateThatBringsANewDropout)
     EXPECT_EQ(flashes, 3) << "the setting is off";
     flash.flash();
     EXPECT_EQ(flashes, 4) << "other triggers do not depend on the setting";
+}
+
+TEST_F(DropoutFlashTest, FlashesForEachUrgentMessageFromAnotherStationWhateverTheSetting)
+{
+    CrewChat chat;
+    chat.setStationName("FOH");
+    chat.receive(ChatMessage::make("Stage", "earlier", at(0), true), true);
+    DropoutFlash flash(dante, settings, host);
+    flash.followUrgentMessages(chat);
+    int flashes = 0;
+    QObject::connect(&flash, &DropoutFlash::flashStarted, [&flashes] { ++flashes; });
+    EXPECT_EQ(flashes, 0) << "messages from before are not new";
+
+    settings.setDanteDropoutFlash(false);
+    chat.receive(ChatMessage::make("Stage", "stop", at(1), true), true);
+    EXPECT_EQ(flashes, 1);
+    chat.receive(ChatMessage::make("Stage", "fyi", at(2)), true);
+    chat.receive(ChatMessage::make("FOH", "own", at(3), true), true);
+    chat.receive(ChatMessage::make("Stage", "history", at(4), true), false);
+    EXPECT_EQ(flashes, 1) << "plain, own and history messages raise no count";
+    chat.clear();
+    chat.receive(ChatMessage::make("Stage", "again", at(5), true), true);
+    EXPECT_EQ(flashes, 2) << "clearing the chat keeps the count";
 }
 
 TEST_F(DropoutFlashTest, ARetriggerStartsAgainFromTheRedShownAndTheRedNeverStays)

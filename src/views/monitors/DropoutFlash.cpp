@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "crew/CrewChat.h"
 #include "dante/DanteMonitor.h"
 #include "model/AppSettings.h"
 #include "views/common/DisplayColors.h"
@@ -41,6 +42,24 @@ DropoutFlash::DropoutFlash(DanteMonitor& dante, const AppSettings& settings, QWi
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] { setOpacity(0); });
     connect(&dante_, &DanteMonitor::rosterChanged, this, &DropoutFlash::offlineDevicesChanged);
+}
+
+void DropoutFlash::followUrgentMessages(const CrewChat& chat)
+{
+    if (chat_ != nullptr)
+        return;
+    chat_ = &chat;
+    urgentCount_ = chat.urgentFlashCount();
+    connect(&chat, &CrewChat::urgentFlashCountChanged, this, &DropoutFlash::urgentCountChanged);
+}
+
+void DropoutFlash::urgentCountChanged()
+{
+    const int count = chat_->urgentFlashCount();
+    const bool rose = count > urgentCount_;
+    urgentCount_ = count;
+    if (rose)
+        flash();
 }
 
 void DropoutFlash::flash()

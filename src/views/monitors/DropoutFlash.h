@@ -12,10 +12,11 @@ class QVariantAnimation;
 namespace viruro {
 
 class AppSettings;
+class CrewChat;
 class DanteMonitor;
 
 // Pulses the monitor red when a Dante device drops out (while the user's flash setting is
-// on), and on every call of flash() (the crew's urgent messages). A red layer behind the
+// on) and when an urgent message from another crew station arrives (whatever the setting). A red layer behind the
 // monitor's content, over its whole area: it takes no clicks and is no accessible element.
 // A flash runs on a QVariantAnimation, so it follows Qt's animation clock; hiding the
 // monitor ends it. Main thread.
@@ -27,6 +28,8 @@ public:
     DropoutFlash(DanteMonitor& dante, const AppSettings& settings, QWidget& host);
 
     void setReducesMotion(bool reduces) { reducesMotion_ = reduces; }
+    // Flashes on every rise of the chat's urgent count from now on; once.
+    void followUrgentMessages(const CrewChat& chat);
     // Starts the pulses again from the present opacity, replacing a flash in progress.
     void flash();
 
@@ -45,6 +48,7 @@ protected:
 
 private:
     void offlineDevicesChanged();
+    void urgentCountChanged();
     void setOpacity(double opacity);
 
     DanteMonitor& dante_;
@@ -52,6 +56,8 @@ private:
     QWidget& host_;
     bool reducesMotion_ = false;
     std::vector<std::string> offline_;
+    const CrewChat* chat_ = nullptr;
+    int urgentCount_ = 0;
     DropoutFlashTimeline timeline_;
     double startOpacity_ = 0;
     double opacity_ = 0;
