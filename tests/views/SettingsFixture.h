@@ -3,7 +3,9 @@
 #include <memory>
 #include <ostream>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QLocale>
@@ -70,6 +72,21 @@ inline void choose(QComboBox& box, int index)
 {
     box.setCurrentIndex(index);
     emit box.activated(index);
+}
+
+// Keystrokes as the user makes them: each character a key press that carries it.
+inline void typeKeys(QWidget& widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&widget, &press);
+    }
+}
+
+inline void pressKey(QWidget& widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
 }
 
 // The option titles; "--" for a divider.

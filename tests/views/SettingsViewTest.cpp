@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../audio/ScriptedAudioBackend.h"
+#include "EventLoopWait.h"
 #include "SettingsFixture.h"
 #include "common/Clock.h"
 #include "model/AppModel.h"
@@ -67,7 +68,7 @@ TEST_F(SettingsWindow, TabsComeInTheirOrderKeepTheWidthAndTakeTheHeightOfThePane
     QStringList labels;
     for (int i = 0; i < view.tabCount(); ++i)
         labels << view.tabButton(i).text();
-    EXPECT_EQ(labels, (QStringList{"Audio", "Calibration", "Meter", "QLab", "Display", "Data"}));
+    EXPECT_EQ(labels, (QStringList{"Audio", "Calibration", "Meter", "QLab", "Mics", "Display", "Data"}));
     view.show();
     // Clicking each tab, then going back from the tallest to a short one.
     std::vector<int> heights;
@@ -147,4 +148,21 @@ TEST_F(SettingsWindow, CancellingTheModelsMeasurementKeepsTheCalibration)
     EXPECT_EQ(model->settings().calibrationOffset(), 120.0);
     EXPECT_FALSE(model->settings().isCalibrated());
     EXPECT_FALSE(model->meter().suspendsFeedbackDetection());
+}
+
+TEST_F(SettingsWindow, APaneThatGrowsOrShrinksTakesTheWindowWithIt)
+{
+    SettingsView view(*model);
+    view.show();
+    view.setCurrentTab(4);
+    QApplication::processEvents();
+    const int empty = view.height();
+    // The layouts settle over a few turns of the loop.
+    const MicReceiver receiver{Uuid::random(), MicReceiver::Kind::g4, "10.0.0.7", "Rack A"};
+    model->mics().addReceiver(receiver, std::nullopt);
+    EXPECT_TRUE(test::waitUntil([&] { return view.height() > empty; }, std::chrono::seconds(2)));
+    model->mics().removeReceiver(receiver.id);
+    EXPECT_TRUE(test::waitUntil([&] { return view.height() == empty; }, std::chrono::seconds(2)))
+        << view.height() << " for " << empty;
+    EXPECT_EQ(view.width(), SettingsView::fixedWidth);
 }

@@ -13,7 +13,7 @@
 #include "audio/AudioInput.h"
 #include "common/NumberText.h"
 #include "model/AppSettings.h"
-#include "views/common/DisplayColors.h"
+#include "views/settings/DestructiveButton.h"
 #include "views/meter/LevelText.h"
 #include "views/settings/MicrophoneCorrectionSection.h"
 #include "views/settings/SettingsSection.h"
@@ -94,12 +94,7 @@ CalibrationSettings::CalibrationSettings(AppSettings& settings, AudioInput& audi
     reset_ = new QPushButton(QStringLiteral("Reset Calibration"), this);
     reset_->setObjectName(QStringLiteral("resetCalibration"));
     reset_->setAutoDefault(false);
-    // Red only while it can act: disabled, it greys out like every other button.
-    QPalette destructive = reset_->palette();
-    const QColor red = DisplayColors::color(ColorRole::red, destructive);
-    destructive.setColor(QPalette::Active, QPalette::ButtonText, red);
-    destructive.setColor(QPalette::Inactive, QPalette::ButtonText, red);
-    reset_->setPalette(destructive);
+    markDestructive(*reset_);
     advanced_->addRow(reset_);
     connect(reset_, &QPushButton::clicked, &settings_, &AppSettings::resetCalibration);
 

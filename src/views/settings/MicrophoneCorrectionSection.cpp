@@ -15,6 +15,7 @@
 #include "measurement/Spectrum.h"
 #include "model/AppSettings.h"
 #include "views/common/ElidedLabel.h"
+#include "views/settings/DestructiveButton.h"
 #include "views/settings/ResponseChart.h"
 #include "views/common/RoleLabel.h"
 #include "views/settings/SettingsSection.h"
@@ -98,9 +99,7 @@ MicrophoneCorrectionSection::MicrophoneCorrectionSection(AppSettings& settings, 
     remove_ = new QPushButton(QStringLiteral("Remove"), buttons);
     remove_->setObjectName(QStringLiteral("removeCorrection"));
     remove_->setAutoDefault(false);
-    QPalette destructive = remove_->palette();
-    destructive.setColor(QPalette::ButtonText, DisplayColors::color(ColorRole::red, destructive));
-    remove_->setPalette(destructive);
+    markDestructive(*remove_);
     load_ = new QPushButton(buttons);
     load_->setObjectName(QStringLiteral("loadCorrection"));
     load_->setAutoDefault(false);

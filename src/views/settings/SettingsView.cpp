@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFrame>
 #include <QStyle>
 #include <QToolButton>
@@ -11,16 +12,18 @@
 #include "views/settings/CalibrationAssistant.h"
 #include "views/settings/DisplaySettings.h"
 #include "views/settings/MeterSettings.h"
+#include "views/settings/MicSettings.h"
 #include "views/settings/QLabSettings.h"
 #include "views/common/WindowRegistry.h"
 
 namespace viruro {
 
-const std::array<SettingsView::Tab, 6> SettingsView::tabs{{
+const std::array<SettingsView::Tab, 7> SettingsView::tabs{{
     {"Audio", Symbol::mic},
     {"Calibration", Symbol::tuningfork},
     {"Meter", Symbol::gauge},
     {"QLab", Symbol::playRectangle},
+    {"Mics", Symbol::micBadgeXmark},
     {"Display", Symbol::display},
     {"Data", Symbol::trayFull},
 }};
@@ -37,6 +40,7 @@ SettingsView::SettingsView(Parts parts, QWidget* parent) : QWidget(parent)
             parts.settings, parts.audio, parts.calibrationNeedsRunningAudio, parts.makeCalibrationAssistant),
         new MeterSettings(parts.settings),
         new QLabSettings(parts.settings, parts.qlab),
+        new MicSettings(parts.settings, parts.mics),
         new DisplaySettings(parts.settings),
         data_ = new DataSettings(parts.settings, parts.updater, std::move(parts.exporter)),
     };
@@ -111,11 +115,22 @@ SettingsView::Parts SettingsView::parts(AppModel& model)
         },
         [&model](double offset) { model.applyCalibration(offset); },
     };
-    return {model.settings(), model.audio(), model.qlab(), model.updater(), model.mode() == AppModel::Mode::live,
+    return {model.settings(), model.audio(), model.qlab(), model.mics(), model.updater(),
+        model.mode() == AppModel::Mode::live,
         [&model, calibration](QWidget* parent) {
             return new CalibrationAssistant(model.settings(), model.audio(), calibration, parent);
         },
         DataSettings::Export{[&model] { return model.canExport(); }, [&model] { model.exportSession(); }}};
+}
+
+bool SettingsView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A pane that grows or shrinks while it is shown (a receiver added, a crew role chosen)
+    // takes the window with it.
+    if (event->type() == QEvent::LayoutRequest && current_ >= 0)
+        fitHeight();
+    return handled;
 }
 
 void SettingsView::fitHeight()

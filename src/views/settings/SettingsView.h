@@ -19,6 +19,7 @@ class AppModel;
 class AppSettings;
 class AppUpdater;
 class AudioInput;
+class MicMonitor;
 class QLabClient;
 class WindowRegistry;
 
@@ -35,6 +36,7 @@ public:
         AppSettings& settings;
         AudioInput& audio;
         QLabClient& qlab;
+        MicMonitor& mics;
         AppUpdater& updater;
         // Live mode: calibrating needs the capture running.
         bool calibrationNeedsRunningAudio;
@@ -46,9 +48,9 @@ public:
         const char* label;
         Symbol symbol;
     };
-    // In the order they appear. The Mics and Crew tabs join between QLab and Display once
-    // the microphone monitor and the crew link exist.
-    static const std::array<Tab, 6> tabs;
+    // In the order they appear. The Crew tab joins between Mics and Display once its
+    // status label exists.
+    static const std::array<Tab, 7> tabs;
     static constexpr int fixedWidth = 500;
 
     explicit SettingsView(Parts parts, QWidget* parent = nullptr);
@@ -66,6 +68,9 @@ public:
 
     // Registers the settings window under its identifier.
     static void registerWindow(WindowRegistry& registry, AppModel& model);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void fitHeight();
