@@ -159,6 +159,7 @@ TEST_F(DanteViewsTest, PanelListsTheFirstDevicesOfflineFirstAndSumsUpTheRest)
     ASSERT_EQ(names.size(), 8u);
     EXPECT_EQ(names.front(), QStringLiteral("Amp-Rack-L")) << "offline first";
     EXPECT_EQ(panel.shownMoreText(), QStringLiteral("+2 more"));
+    EXPECT_EQ(DanteWidget::moreText(8, 8), std::nullopt);
     EXPECT_EQ(panel.stateText(), QStringLiteral("Amp-Rack-L offline"));
     EXPECT_EQ(panel.captionText(), QStringLiteral("9 of 10 online"));
 
@@ -173,6 +174,23 @@ TEST_F(DanteViewsTest, PanelListsTheFirstDevicesOfflineFirstAndSumsUpTheRest)
     const int height = panel.heightForWidth(400);
     panel.setScale(2);
     EXPECT_NEAR(panel.heightForWidth(800), height * 2, 6);
+
+    // A panel given less height than its grid needs lists what fits and counts the rest.
+    show(ten);
+    panel.setScale(0.83);
+    struct Fit {
+        int shorter;
+        std::size_t listed;
+        const char* more;
+    };
+    for (const Fit& fit : {Fit{0, 8, "+2 more"}, Fit{1, 7, "+3 more"}, Fit{1000, 0, "+10 more"}}) {
+        panel.resize(180, std::max(1, panel.heightForWidth(180) - fit.shorter));
+        EXPECT_EQ(panel.listedNames().size(), fit.listed) << fit.shorter;
+        EXPECT_EQ(panel.shownMoreText(), QString::fromUtf8(fit.more)) << fit.shorter;
+        if (fit.listed > 0) {
+            EXPECT_LE(panel.drawnHeight(), panel.height()) << fit.shorter;
+        }
+    }
 
     panel.resize(400, panel.heightForWidth(400));
     click(panel);

@@ -88,6 +88,23 @@ TEST_F(MonitorViewMonitorsTest, DanteTakesTheSideColumnOrThePillNeverBoth)
     EXPECT_EQ(monitor.sideColumn(), Side::none);
 }
 
+TEST_F(MonitorViewMonitorsTest, ThePanelFitsTheSmallestWindow)
+{
+    mics.simulate({MicIssue{"demo#3", "VARNOCK", MicIssue::Kind::dropout, at(0)}});
+    showDevices(6);
+    monitor.resize(480, 600);
+    QCoreApplication::processEvents();
+    const DanteWidget& panel = *monitor.danteWidget();
+    EXPECT_LE(panel.drawnHeight(), panel.height());
+    EXPECT_LE(panel.geometry().bottom(), monitor.micAlerts()->geometry().top());
+    const auto more = panel.shownMoreText();
+    const std::size_t listed = panel.listedNames().size();
+    EXPECT_GT(listed, 0u);
+    if (listed < 6) {
+        EXPECT_EQ(more, QStringLiteral("+%1 more").arg(6 - listed));
+    }
+}
+
 TEST_F(MonitorViewMonitorsTest, BannersSitUnderTheHeaderAndTheFlashBehindEverything)
 {
     mics.simulate({MicIssue{"demo#3", "VARNOCK", MicIssue::Kind::dropout, at(0)}});

@@ -111,9 +111,8 @@ QString DanteWidget::onlineCaption(std::size_t online)
     return online == 1 ? QStringLiteral("device online") : QStringLiteral("devices online");
 }
 
-std::optional<QString> DanteWidget::moreText(std::size_t devices, int maximumListed)
+std::optional<QString> DanteWidget::moreText(std::size_t devices, std::size_t listed)
 {
-    const auto listed = static_cast<std::size_t>(std::max(0, maximumListed));
     if (devices <= listed)
         return std::nullopt;
     return QStringLiteral("+") + number(devices - listed) + QStringLiteral(" more");
@@ -154,14 +153,35 @@ QString DanteWidget::captionText() const
 std::vector<QString> DanteWidget::listedNames() const
 {
     std::vector<QString> names;
-    for (std::size_t i = 0; i < devices_.size() && i < static_cast<std::size_t>(maximumListed_); ++i)
+    const std::size_t listed = listedFor(width(), height());
+    for (std::size_t i = 0; i < listed; ++i)
         names.push_back(QString::fromStdString(devices_[i].name()));
     return names;
 }
 
 std::optional<QString> DanteWidget::shownMoreText() const
 {
-    return moreText(devices_.size(), maximumListed_);
+    return moreText(devices_.size(), listedFor(width(), height()));
+}
+
+double DanteWidget::drawnHeight() const
+{
+    return layout(width(), listedFor(width(), height())).height;
+}
+
+std::size_t DanteWidget::listedAtMost() const
+{
+    return std::min(devices_.size(), static_cast<std::size_t>(maximumListed_));
+}
+
+std::size_t DanteWidget::listedFor(double width, double height) const
+{
+    // In a short window the grid gives up rows, and the line under it counts them, rather
+    // than running past the bottom of the panel.
+    std::size_t listed = listedAtMost();
+    while (listed > 0 && layout(width, listed).height > height)
+        --listed;
+    return listed;
 }
 
 void DanteWidget::refresh()
@@ -175,7 +195,7 @@ void DanteWidget::refresh()
     update();
 }
 
-DanteWidget::Layout DanteWidget::layout(double width) const
+DanteWidget::Layout DanteWidget::layout(double width, std::size_t listed) const
 {
     const double s = scale_;
     const double spacing = 6 * s;
@@ -188,7 +208,6 @@ DanteWidget::Layout DanteWidget::layout(double width) const
     y += QFontMetricsF(warning ? Typography::font(34 * s, QFont::DemiBold) : bigNumberFont(s)).height() + spacing;
     at.caption = y;
     y += QFontMetricsF(Typography::font(17 * s)).height();
-    const std::size_t listed = std::min(devices_.size(), static_cast<std::size_t>(maximumListed_));
     at.gridWidth = std::min(width, 520 * s);
     at.columns = columnCount(at.gridWidth, s);
     at.rowHeight = QFontMetricsF(Typography::font(14 * s)).height();
@@ -198,7 +217,7 @@ DanteWidget::Layout DanteWidget::layout(double width) const
         const auto rows = static_cast<double>((listed + static_cast<std::size_t>(at.columns) - 1) / static_cast<std::size_t>(at.columns));
         y += rows * at.rowHeight + (rows - 1) * spacing;
     }
-    if (shownMoreText()) {
+    if (devices_.size() > listed) {
         y += spacing;
         at.more = y;
         y += QFontMetricsF(Typography::font(13 * s)).height();
@@ -209,7 +228,7 @@ DanteWidget::Layout DanteWidget::layout(double width) const
 
 int DanteWidget::heightForWidth(int width) const
 {
-    return static_cast<int>(std::ceil(layout(width).height));
+    return static_cast<int>(std::ceil(layout(width, listedAtMost()).height));
 }
 
 QSize DanteWidget::sizeHint() const
@@ -244,7 +263,8 @@ void DanteWidget::paintEvent(QPaintEvent*)
 
     const double s = scale_;
     const double w = width();
-    const Layout at = layout(w);
+    const std::size_t listed = listedFor(w, height());
+    const Layout at = layout(w, listed);
     const QPalette& colors = palette();
     const QColor orange = DisplayColors::color(ColorRole::orange, colors);
     const QColor green = DisplayColors::color(ColorRole::green, colors);
@@ -286,7 +306,6 @@ void DanteWidget::paintEvent(QPaintEvent*)
         line(at.caption, Typography::font(17 * s), secondary, onlineCaption(devices_.size()));
     }
 
-    const std::size_t listed = std::min(devices_.size(), static_cast<std::size_t>(maximumListed_));
     if (listed > 0) {
         const double gap = 14 * s;
         const double columnWidth = (at.gridWidth - (at.columns - 1) * gap) / at.columns;
@@ -311,7 +330,7 @@ void DanteWidget::paintEvent(QPaintEvent*)
                 metrics.elidedText(QString::fromStdString(device.name()), Qt::ElideMiddle, room));
         }
     }
-    if (auto more = shownMoreText())
+    if (auto more = moreText(devices_.size(), listed))
         line(at.more, Typography::font(13 * s), tertiary, *more);
 }
 

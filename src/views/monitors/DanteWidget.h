@@ -35,16 +35,19 @@ public:
     // "device online" or "devices online", under the big number.
     static QString onlineCaption(std::size_t online);
     // "+<n> more" when more devices than the grid lists.
-    static std::optional<QString> moreText(std::size_t devices, int maximumListed);
+    static std::optional<QString> moreText(std::size_t devices, std::size_t listed);
     static QString accessibleLabel(const std::vector<DanteDevice>& devices);
     // How many columns of at least 150 × scale, 14 × scale apart, fit `width`.
     static int columnCount(double width, double scale);
 
-    // The texts as drawn, for tests and the screen reader.
+    // The texts as drawn, for tests and the screen reader. The grid lists up to
+    // maximumListed devices, fewer where the height the panel was given holds fewer rows.
     QString stateText() const;
     QString captionText() const;
     std::vector<QString> listedNames() const;
     std::optional<QString> shownMoreText() const;
+    // How tall what is drawn is at the present size.
+    double drawnHeight() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -62,7 +65,10 @@ protected:
 
 private:
     struct Layout;
-    Layout layout(double width) const;
+    Layout layout(double width, std::size_t listed) const;
+    // The devices the grid lists in `width` × `height`: as many as fit, at most maximumListed.
+    std::size_t listedFor(double width, double height) const;
+    std::size_t listedAtMost() const;
     void refresh();
 
     DanteMonitor& dante_;
