@@ -118,6 +118,20 @@ TEST_F(MicAlertsViewTest, ShowsOneBannerPerIssueInTheMonitorsOrder)
     EXPECT_EQ(banners[2]->issue().kind, Kind::lowBattery);
     EXPECT_EQ(announced.count(), 0);
 
+    // A renamed channel keeps its banners, which show the new name; nothing is announced.
+    mics.simulate({issue("A#1", "VARNOCK", Kind::dropout), issue("A#2", "Lead Vox", Kind::lowSignal),
+        issue("A#2", "Lead Vox", Kind::lowBattery)});
+    ASSERT_EQ(view.banners(), banners);
+    EXPECT_EQ(banners[1]->title(), QStringLiteral("Lead Vox · Low signal"));
+    EXPECT_EQ(banners[2]->accessibleName(), QStringLiteral("Lead Vox, Low battery"));
+    mics.simulate({issue("A#2", "Lead", Kind::lowSignal), issue("A#2", "Lead", Kind::lowBattery)});
+    mics.simulate({issue("A#1", "VARNOCK", Kind::dropout), issue("A#2", "Lead", Kind::lowSignal),
+        issue("A#2", "Lead", Kind::lowBattery)});
+    ASSERT_EQ(view.banners().size(), 3u);
+    EXPECT_EQ(view.banners()[1]->title(), QStringLiteral("Lead · Low signal")) << "also while the row changes";
+    EXPECT_EQ(announced, QStringList{QStringLiteral("VARNOCK Dropout")});
+    announced.clear();
+
     settings.setUnhingedMode(true);
     EXPECT_EQ(view.banners()[0]->title(), QStringLiteral("VARNOCK \u00B7 fucking died"));
     EXPECT_EQ(view.banners()[0]->accessibleName(), QStringLiteral("VARNOCK, Dropout"));

@@ -72,9 +72,22 @@ QString MicAlertBanner::accessibleLabel(const MicIssue& issue)
     return QString::fromStdString(issue.name) + QStringLiteral(", ") + QString::fromUtf8(viruro::title(issue.kind));
 }
 
+void MicAlertBanner::setIssue(const MicIssue& issue)
+{
+    issue_ = issue;
+    setAccessibleName(accessibleLabel(issue_));
+    refreshTitle();
+}
+
 void MicAlertBanner::setUnhinged(bool unhinged)
 {
-    const QString shown = title(issue_, unhinged);
+    unhinged_ = unhinged;
+    refreshTitle();
+}
+
+void MicAlertBanner::refreshTitle()
+{
+    const QString shown = title(issue_, unhinged_);
     if (shown == title_)
         return;
     title_ = shown;

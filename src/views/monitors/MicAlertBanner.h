@@ -40,6 +40,8 @@ public:
     const QString& title() const { return title_; }
     bool isLeaving() const { return leaving_; }
 
+    // The same issue as it is now: its name may have changed.
+    void setIssue(const MicIssue& issue);
     void setUnhinged(bool unhinged);
     void setScale(double scale);
     // The transition's length and curve.
@@ -56,8 +58,10 @@ protected:
 
 private:
     QFont titleFont() const;
+    void refreshTitle();
 
     MicIssue issue_;
+    bool unhinged_ = false;
     QString title_;
     double scale_ = 1;
     bool leaving_ = false;

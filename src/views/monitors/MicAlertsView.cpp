@@ -120,6 +120,9 @@ void MicAlertsView::refresh()
     std::vector<MicIssue> issues = showsAlerts_ ? mics_.issues() : std::vector<MicIssue>{};
     if (sameIds(issues, shown_)) {
         // Same banners; a name may have changed.
+        const std::vector<MicAlertBanner*> current = banners();
+        for (std::size_t i = 0; i < current.size() && i < issues.size(); ++i)
+            current[i]->setIssue(issues[i]);
         shown_ = std::move(issues);
         return;
     }
@@ -152,6 +155,7 @@ void MicAlertsView::refresh()
             banner->show();
             banner->appear(animated);
         } else {
+            banner->setIssue(issue);
             const int index = row_->indexOf(banner);
             if (index != at && index >= 0) {
                 row_->removeWidget(banner);
