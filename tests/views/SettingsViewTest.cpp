@@ -68,7 +68,7 @@ TEST_F(SettingsWindow, TabsComeInTheirOrderKeepTheWidthAndTakeTheHeightOfThePane
     QStringList labels;
     for (int i = 0; i < view.tabCount(); ++i)
         labels << view.tabButton(i).text();
-    EXPECT_EQ(labels, (QStringList{"Audio", "Calibration", "Meter", "QLab", "Mics", "Display", "Data"}));
+    EXPECT_EQ(labels, (QStringList{"Audio", "Calibration", "Meter", "QLab", "Mics", "Crew", "Display", "Data"}));
     view.show();
     // Clicking each tab, then going back from the tallest to a short one.
     std::vector<int> heights;

@@ -10,6 +10,7 @@
 #include "model/AppModel.h"
 #include "views/settings/AudioSettings.h"
 #include "views/settings/CalibrationAssistant.h"
+#include "views/settings/CrewSettings.h"
 #include "views/settings/DisplaySettings.h"
 #include "views/settings/MeterSettings.h"
 #include "views/settings/MicSettings.h"
@@ -18,12 +19,13 @@
 
 namespace viruro {
 
-const std::array<SettingsView::Tab, 7> SettingsView::tabs{{
+const std::array<SettingsView::Tab, 8> SettingsView::tabs{{
     {"Audio", Symbol::mic},
     {"Calibration", Symbol::tuningfork},
     {"Meter", Symbol::gauge},
     {"QLab", Symbol::playRectangle},
     {"Mics", Symbol::micBadgeXmark},
+    {"Crew", Symbol::person2Wave2},
     {"Display", Symbol::display},
     {"Data", Symbol::trayFull},
 }};
@@ -41,6 +43,7 @@ SettingsView::SettingsView(Parts parts, QWidget* parent) : QWidget(parent)
         new MeterSettings(parts.settings),
         new QLabSettings(parts.settings, parts.qlab),
         new MicSettings(parts.settings, parts.mics),
+        new CrewSettings(parts.settings, parts.crew, parts.computerName),
         new DisplaySettings(parts.settings),
         data_ = new DataSettings(parts.settings, parts.updater, std::move(parts.exporter)),
     };
@@ -115,12 +118,13 @@ SettingsView::Parts SettingsView::parts(AppModel& model)
         },
         [&model](double offset) { model.applyCalibration(offset); },
     };
-    return {model.settings(), model.audio(), model.qlab(), model.mics(), model.updater(),
+    return {model.settings(), model.audio(), model.qlab(), model.mics(), model.crew(), model.updater(),
         model.mode() == AppModel::Mode::live,
         [&model, calibration](QWidget* parent) {
             return new CalibrationAssistant(model.settings(), model.audio(), calibration, parent);
         },
-        DataSettings::Export{[&model] { return model.canExport(); }, [&model] { model.exportSession(); }}};
+        DataSettings::Export{[&model] { return model.canExport(); }, [&model] { model.exportSession(); }},
+        QString::fromStdString(CrewLink::computerName(CrewLinkOptions().machineInfoPath))};
 }
 
 bool SettingsView::event(QEvent* event)

@@ -19,6 +19,7 @@ class AppModel;
 class AppSettings;
 class AppUpdater;
 class AudioInput;
+class CrewLink;
 class MicMonitor;
 class QLabClient;
 class WindowRegistry;
@@ -37,20 +38,22 @@ public:
         AudioInput& audio;
         QLabClient& qlab;
         MicMonitor& mics;
+        CrewLink& crew;
         AppUpdater& updater;
         // Live mode: calibrating needs the capture running.
         bool calibrationNeedsRunningAudio;
         CalibrationSettings::AssistantFactory makeCalibrationAssistant;
         DataSettings::Export exporter;
+        // The station name the crew takes when none is typed.
+        QString computerName;
     };
 
     struct Tab {
         const char* label;
         Symbol symbol;
     };
-    // In the order they appear. The Crew tab joins between Mics and Display once its
-    // status label exists.
-    static const std::array<Tab, 7> tabs;
+    // In the order they appear.
+    static const std::array<Tab, 8> tabs;
     static constexpr int fixedWidth = 500;
 
     explicit SettingsView(Parts parts, QWidget* parent = nullptr);

@@ -1,0 +1,175 @@
+#include <memory>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include "SettingsFixture.h"
+#include "common/Clock.h"
+#include "crew/CrewLink.h"
+#include "fakes/FakeDnsSd.h"
+#include "views/common/ViewText.h"
+#include "views/settings/CrewSettings.h"
+#include "views/settings/SettingsSection.h"
+
+using namespace viruro;
+using namespace viruro::test;
+
+namespace {
+
+using Choice = CrewSettings::Choice;
+
+// The Crew tab over the fixture's settings and a crew link on a fake service discovery,
+// configured from the settings as the application would.
+struct CrewSettingsTest : SettingsFixture {
+    FakeDnsSd dnsSd;
+    ManualClock clock;
+    std::unique_ptr<CrewLink> crew;
+    std::unique_ptr<CrewSettings> pane;
+
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        crew = std::make_unique<CrewLink>(dnsSd, clock);
+        for (auto changed : {&AppSettings::crewRoleChanged, &AppSettings::stationNameChanged,
+                 &AppSettings::crewPrimaryChanged})
+            QObject::connect(settings.get(), changed, crew.get(), [this] { configure(); });
+        pane = std::make_unique<CrewSettings>(*settings, *crew, QStringLiteral("Booth Mac"));
+        pane->show();
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        crew.reset();
+        SettingsFixture::TearDown();
+    }
+    void configure()
+    {
+        crew->configure(
+            settings->crewRole(), settings->stationName().toStdString(), settings->crewPrimary().toStdString());
+    }
+    void chooseRole(CrewRole role)
+    {
+        child<QWidget>(*pane, "crewRole").findChildren<QRadioButton*>()[static_cast<int>(role)]->click();
+    }
+    // Whether the row or section holding `name` is on screen.
+    bool shows(const char* name) { return child<QWidget>(*pane, name).isVisibleTo(pane.get()); }
+    QString roleFooter() { return pane->findChildren<SettingsSection*>()[0]->footer(); }
+};
+
+} // namespace
+
+TEST(CrewPrimaryChoices, FirstOneFoundTheFoundPrimariesAndAStoredOneNotFound)
+{
+    const Choice first{"First one found", ""};
+    const Choice divider{"", "", true};
+    struct Case {
+        StationNames available;
+        QString preferred;
+        std::vector<Choice> choices;
+    } cases[] = {
+        {{}, "", {first}},
+        {{}, "FOH", {first, {"FOH (not found)", "FOH"}}},
+        {{"FOH", "Stage 2"}, "", {first, divider, {"FOH", "FOH"}, {"Stage 2", "Stage 2"}}},
+        {{"FOH", "Stage 2"}, "Stage 2", {first, divider, {"FOH", "FOH"}, {"Stage 2", "Stage 2"}}},
+        {{"FOH", "Stage 2"}, "Monitors",
+            {first, divider, {"FOH", "FOH"}, {"Stage 2", "Stage 2"}, {"Monitors (not found)", "Monitors"}}},
+        // Names are compared exactly.
+        {{"FOH"}, "foh", {first, divider, {"FOH", "FOH"}, {"foh (not found)", "foh"}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Choice> choices = CrewSettings::primaryChoices(c.available, c.preferred);
+        QStringList titles;
+        for (const Choice& choice : choices)
+            titles << (choice.isDivider ? QStringLiteral("--") : choice.title + "=" + choice.value);
+        EXPECT_TRUE(choices == c.choices) << "preferred " << c.preferred.toStdString() << ": "
+                                          << titles.join(", ").toStdString();
+    }
+}
+
+TEST_F(CrewSettingsTest, EachRoleShowsItsRowsAndSections)
+{
+    const QString crewSentence = " Every computer running Viruro Live on this network can join and read the chat.";
+    struct Case {
+        CrewRole role;
+        bool nameEnabled, status, primary, messages;
+    } cases[] = {
+        {CrewRole::standalone, false, false, false, false},
+        {CrewRole::primary, true, true, false, true},
+        {CrewRole::secondary, true, true, true, true},
+        {CrewRole::standalone, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        chooseRole(c.role);
+        const std::string role(rawValue(c.role));
+        EXPECT_EQ(settings->crewRole(), c.role);
+        EXPECT_EQ(crew->role(), c.role) << role;
+        EXPECT_EQ(child<QLineEdit>(*pane, "stationName").isEnabled(), c.nameEnabled) << role;
+        EXPECT_EQ(shows("crewStatus"), c.status) << role;
+        EXPECT_EQ(shows("connectTo"), c.primary) << role;
+        EXPECT_EQ(shows("clearChat"), c.messages) << role;
+        EXPECT_TRUE(roleFooter().startsWith(fromView(summary(c.role)))) << role;
+        EXPECT_EQ(roleFooter().contains(crewSentence), c.role != CrewRole::standalone) << role;
+    }
+    QStringList titles;
+    for (auto* button : child<QWidget>(*pane, "crewRole").findChildren<QRadioButton*>())
+        titles << button->text();
+    EXPECT_EQ(titles, (QStringList{"Standalone", "Primary (FOH)", "Secondary"}));
+}
+
+TEST_F(CrewSettingsTest, TheStationNameIsStoredAsTypedUnderTheComputersNameAsPrompt)
+{
+    auto& name = child<QLineEdit>(*pane, "stationName");
+    EXPECT_EQ(name.placeholderText(), "Booth Mac");
+    EXPECT_EQ(CrewSettings::namePrompt(QString()), "FOH");
+    chooseRole(CrewRole::primary);
+    typeKeys(name, "   ");
+    EXPECT_EQ(settings->stationName(), "   ");
+    EXPECT_EQ(open()->stationName(), "   ");
+    // The crew link takes the computer's name for a blank one.
+    EXPECT_FALSE(CrewLink::isBlankName(crew->stationName()));
+    name.selectAll();
+    typeKeys(name, " Stage Left ");
+    EXPECT_EQ(crew->stationName(), " Stage Left ");
+}
+
+TEST_F(CrewSettingsTest, ConnectToFollowsWhatBrowsingFindsAndKeepsTheStoredPrimaryInSight)
+{
+    settings->setCrewPrimary("FOH");
+    chooseRole(CrewRole::secondary);
+    auto& picker = child<QComboBox>(*pane, "connectTo");
+    EXPECT_EQ(items(picker), (QStringList{"First one found", "FOH (not found)"}));
+    EXPECT_EQ(picker.currentText(), "FOH (not found)");
+
+    ASSERT_NE(dnsSd.browser(), nullptr);
+    dnsSd.browser()->add("Stage 2");
+    EXPECT_EQ(items(picker), (QStringList{"First one found", "--", "Stage 2", "FOH (not found)"}));
+    EXPECT_EQ(picker.currentText(), "FOH (not found)");
+    dnsSd.browser()->add("FOH");
+    EXPECT_EQ(items(picker), (QStringList{"First one found", "--", "FOH", "Stage 2"}));
+    EXPECT_EQ(picker.currentText(), "FOH");
+
+    choose(picker, 0);
+    EXPECT_EQ(settings->crewPrimary(), "");
+    EXPECT_EQ(picker.currentText(), "First one found");
+    choose(picker, 3);
+    EXPECT_EQ(settings->crewPrimary(), "Stage 2");
+    EXPECT_EQ(open()->crewPrimary(), "Stage 2");
+}
+
+TEST_F(CrewSettingsTest, ClearChatEmptiesThisStationsCopyOnceThereIsOne)
+{
+    chooseRole(CrewRole::primary);
+    auto& clear = child<QPushButton>(*pane, "clearChat");
+    EXPECT_FALSE(clear.isEnabled());
+    ASSERT_TRUE(crew->chat().receive(ChatMessage::make("Stage 2", "Mic 3 is crackling", Date{}), true));
+    EXPECT_TRUE(clear.isEnabled());
+    clear.click();
+    EXPECT_TRUE(crew->chat().messages().empty());
+    EXPECT_EQ(crew->chat().unreadCount(), 0);
+    EXPECT_FALSE(clear.isEnabled());
+}
