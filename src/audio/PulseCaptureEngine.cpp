@@ -1,6 +1,9 @@
 #include "audio/PulseCaptureEngine.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <exception>
 #include <string>
@@ -26,6 +29,20 @@ namespace {
 
 // How much audio the ring holds when the capture thread falls behind.
 constexpr double kRingSeconds = 2.0;
+
+// std::atomic's wait spins and yields before it sleeps, which suits short waits; the capture
+// thread waits a whole buffer (a tenth of a second) at a time, so it goes to sleep at once.
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+
+void sleepUnlessChanged(std::atomic<std::uint32_t>& word, std::uint32_t seen) noexcept
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+void wakeSleeper(std::atomic<std::uint32_t>& word) noexcept
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
 } // namespace
 
@@ -65,6 +82,7 @@ std::optional<std::string> PulseCaptureEngine::installTap(std::int64_t bufferFra
     tap_ = std::move(tap);
     ring_ = std::make_unique<LockFreeRing<float>>(static_cast<std::size_t>(ringFrames) * channels);
     block_.assign(frames * channels, 0.0f);
+    blockSamples_ = block_.size();
     stopping_ = false;
     tapFailed_ = false;
     framesLost_ = 0;
@@ -174,15 +192,18 @@ void PulseCaptureEngine::streamStateChanged(pa_stream* stream, void* self) noexc
     engine->pulse_->signal();
 }
 
-void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t, void* self) noexcept
+void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t readable, void* self) noexcept
 {
     auto* engine = static_cast<PulseCaptureEngine*>(self);
     if (!engine->ring_)
         return;
     const auto channels = static_cast<std::size_t>(engine->format_.channelCount);
+    // `readable` is all the stream holds: taking exactly that much spares the call that
+    // would only find the stream empty.
+    std::size_t remaining = readable;
     const void* data = nullptr;
     std::size_t bytes = 0;
-    while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
+    while (remaining > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
         // A hole (no data) is skipped: zeros would pull the level down.
         if (data != nullptr) {
             const std::size_t arrived = bytes / sizeof(float) / channels;
@@ -195,9 +216,18 @@ void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t, void* self) n
         // A fragment that cannot be dropped would be peeked again for ever.
         if (pa_stream_drop(stream) < 0)
             break;
+        remaining -= std::min(remaining, bytes);
     }
-    engine->wakeups_.fetch_add(1, std::memory_order_release);
-    engine->wakeups_.notify_one();
+    // The server hands audio over in pieces of a few milliseconds; the capture thread only
+    // has work once a whole buffer is there, so it is woken only then.
+    if (engine->ring_->capacity() - engine->ring_->writable() >= engine->blockSamples_)
+        engine->wake();
+}
+
+void PulseCaptureEngine::wake() noexcept
+{
+    wakeups_.fetch_add(1, std::memory_order_release);
+    wakeSleeper(wakeups_);
 }
 
 void PulseCaptureEngine::announceChange() noexcept
@@ -227,12 +257,13 @@ void PulseCaptureEngine::releaseStream()
 
 void PulseCaptureEngine::captureLoop()
 {
-    const std::size_t blockSize = block_.size();
-    std::size_t filled = 0;
+    const std::size_t blockSize = blockSamples_;
     while (!stopping_.load(std::memory_order_acquire)) {
+        // Read before looking at the ring: audio written after the look also changes the
+        // count, so the wait below cannot miss it.
         const std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
-        filled += ring_->read(block_.data() + filled, blockSize - filled);
-        if (filled == blockSize) {
+        if (ring_->readable() >= blockSize) {
+            ring_->read(block_.data(), blockSize);
             // Frames lost while the ring was full go with the next whole buffer. They were
             // lost after what the ring still held, so the gap may be placed up to the ring's
             // length early; its length is exact.
@@ -243,10 +274,9 @@ void PulseCaptureEngine::captureLoop()
                 failCapture(std::current_exception());
                 return;
             }
-            filled = 0;
             continue;
         }
-        wakeups_.wait(seen, std::memory_order_acquire);
+        sleepUnlessChanged(wakeups_, seen);
     }
 }
 
@@ -268,8 +298,7 @@ void PulseCaptureEngine::stopCaptureThread()
     if (!captureThread_.joinable())
         return;
     stopping_.store(true, std::memory_order_release);
-    wakeups_.fetch_add(1, std::memory_order_release);
-    wakeups_.notify_one();
+    wake();
     captureThread_.join();
 }
 

@@ -20,10 +20,10 @@ namespace viruro {
 class PulseContext;
 
 // One record stream of 32-bit float samples on one source. The sound server's callback only
-// copies what arrives into a lock-free ring; a capture thread of the engine's own cuts the
-// ring into buffers of exactly the tap's size and calls the tap, allocating nothing. What
-// does not fit the ring (the capture thread fell behind by its whole length) is counted and
-// reported with the next buffer. A tap that throws ends the capture, which then announces a
+// copies what arrives into a lock-free ring and wakes the capture thread of the engine's own
+// once a whole buffer is there; that thread cuts the ring into buffers of exactly the tap's
+// size and calls the tap, allocating nothing. What does not fit the ring (the capture thread
+// fell behind by its whole length) is counted and reported with the next buffer. A tap that throws ends the capture, which then announces a
 // configuration change and no longer runs.
 class PulseCaptureEngine final : public AudioEngine {
 public:
@@ -45,6 +45,7 @@ private:
     static void streamStateChanged(pa_stream* stream, void* self) noexcept;
     static void streamReadable(pa_stream* stream, size_t bytes, void* self) noexcept;
     void announceChange() noexcept;
+    void wake() noexcept;
     void releaseStream();
     void captureLoop();
     void failCapture(std::exception_ptr exception) noexcept;
@@ -61,6 +62,7 @@ private:
     CaptureTap tap_;
     std::unique_ptr<LockFreeRing<float>> ring_;
     std::vector<float> block_;
+    std::size_t blockSamples_ = 0;
     std::atomic<std::uint32_t> wakeups_{0};
     std::atomic<std::int64_t> framesLost_{0};
     std::atomic<bool> stopping_{false};

@@ -44,6 +44,12 @@ public:
         return capacity_ - (tail_.load(std::memory_order_relaxed) - head_.load(std::memory_order_acquire));
     }
 
+    // Reader side: the elements waiting to be read.
+    std::size_t readable() const
+    {
+        return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_relaxed);
+    }
+
     // Reader side: copies out up to `count` elements and returns how many.
     std::size_t read(T* elements, std::size_t count)
     {

@@ -18,10 +18,13 @@ TEST(LockFreeRingTest, KeepsOrderAcrossTheWrapAndRefusesWhatDoesNotFit)
 
     EXPECT_EQ(ring.write(in.data(), 6), 6u);
     EXPECT_EQ(ring.read(out.data(), 4), 4u);
+    EXPECT_EQ(ring.readable(), 2u);
     // Six more fit only as far as the room: two of the six left earlier plus six new is 8.
     EXPECT_EQ(ring.write(in.data(), 8), 6u);
     EXPECT_EQ(ring.writable(), 0u);
+    EXPECT_EQ(ring.readable(), 8u);
     EXPECT_EQ(ring.read(out.data(), 8), 8u);
+    EXPECT_EQ(ring.readable(), 0u);
     EXPECT_EQ(out, (std::vector<int>{4, 5, 0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(ring.read(out.data(), 1), 0u);
 }

@@ -27,10 +27,12 @@ void CaptionedValue::setValue(const QString& value, ColorRole color)
 {
     if (value == value_ && color == valueColor_)
         return;
-    const bool resized = value != value_;
+    const QSize before = value != value_ ? sizeHint() : QSize();
     value_ = value;
     valueColor_ = color;
-    if (resized)
+    // A new size lays out the whole window again; a value of the same width (digits have
+    // one width) only needs drawing.
+    if (before.isValid() && sizeHint() != before)
         updateGeometry();
     update();
 }

@@ -12,6 +12,7 @@
 
 #include "common/NumberText.h"
 #include "views/common/ChartAxes.h"
+#include "views/common/ColumnStroke.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/RowBands.h"
 #include "views/meter/MonotoneCurve.h"
@@ -176,7 +177,7 @@ void LevelGraph::paintEvent(QPaintEvent*)
     line.setJoinStyle(Qt::RoundJoin);
     painter.setPen(line);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(MonotoneCurve::path(vertices_));
+    ColumnStroke::draw(painter, MonotoneCurve::path(vertices_));
     painter.setPen(Qt::NoPen);
     painter.setBrush(accent);
     painter.drawEllipse(vertices_.back(), dotRadius, dotRadius);

@@ -14,6 +14,7 @@
 
 #include "common/NumberText.h"
 #include "measurement/Spectrum.h"
+#include "views/common/ColumnStroke.h"
 #include "views/common/DisplayColors.h"
 #include "views/meter/LevelText.h"
 #include "views/meter/MonotoneCurve.h"
@@ -344,7 +345,7 @@ void SpectrumChart::paintLine(QPainter& painter, const QRectF& plot, const Close
     levelPen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(levelPen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(MonotoneCurve::path(vertices_));
+    ColumnStroke::draw(painter, MonotoneCurve::path(vertices_));
 
     const auto& warning = meter_->feedbackWarning();
     if (warning && feedbackRow) {
