@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -25,6 +26,8 @@
 #include "views/show/SessionToolbarButton.h"
 #include "views/common/SymbolLine.h"
 #include "views/common/WindowRegistry.h"
+#include "views/crew/CrewChatPanel.h"
+#include "views/crew/CrewChatToolbarButton.h"
 
 namespace viruro {
 
@@ -58,11 +61,29 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     toolbar_->addWidget(spacer);
     brightness_ = new BrightnessSlider(model.settings(), toolbar_);
     toolbar_->addWidget(brightness_);
-    // (The crew chat button goes here, between the brightness and the session, when the
-    // crew link exists; a crew secondary will hide the session button.)
+    chatButton_ = new CrewChatToolbarButton(model.crew().chat(), toolbar_);
+    chatItem_ = toolbar_->addWidget(chatButton_);
     sessionButton_ = new SessionToolbarButton(model.sessions(), toolbar_);
-    toolbar_->addWidget(sessionButton_);
+    sessionItem_ = toolbar_->addWidget(sessionButton_);
     addToolBar(Qt::TopToolBarArea, toolbar_);
+
+    // The crew chat at the trailing side. It cannot float: out of the window it would
+    // escape the dimming.
+    chatDock_ = new QDockWidget(QStringLiteral("Crew Chat"), this);
+    chatDock_->setObjectName(QStringLiteral("crewChat"));
+    chatDock_->setFeatures(QDockWidget::DockWidgetClosable);
+    chatDock_->setAllowedAreas(Qt::RightDockWidgetArea);
+    chatPanel_ = new CrewChatPanel(model.crew(), model.mics(), [&model]() -> std::optional<std::string> {
+        if (const std::optional<QString> label = model.currentCueLabel())
+            return label->toStdString();
+        return std::nullopt;
+    }, chatDock_);
+    chatDock_->setWidget(chatPanel_);
+    chatDock_->setMinimumWidth(CrewChatPanel::minimumWidth);
+    chatDock_->setMaximumWidth(480);
+    chatDock_->installEventFilter(this);
+    addDockWidget(Qt::RightDockWidgetArea, chatDock_);
+    chatDock_->hide();
 
     // Over everything, toolbar included, so the whole window dims.
     dimming_ = new DimmingOverlay(*this);
@@ -73,6 +94,8 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
         [this] { dimming_->setBrightness(model_.settings().screenBrightness()); });
     connect(&model, &AppModel::displayStateChanged, this, &MainWindow::refreshDisplayState);
     connect(&model.audio(), &AudioInput::statusChanged, this, &MainWindow::refreshAudioNotice);
+    connect(chatButton_, &CrewChatToolbarButton::presentedChanged, this, &MainWindow::setShowsChat);
+    connect(&model.crew(), &CrewLink::roleChanged, this, &MainWindow::refreshCrew);
     connect(sessionButton_, &SessionToolbarButton::startRequested, &model, &AppModel::requestNewSession);
     connect(sessionButton_, &SessionToolbarButton::endRequested, &model, [this] { model_.endSession(); });
     connect(monitor_, &MonitorView::settingsRequested, this, [this] { windows_.open(WindowIdentifier::settings); });
@@ -108,6 +131,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     refreshDisplayState();
     refreshAudioNotice();
     refreshRecordingWarning();
+    refreshCrew();
     resize(480, 780);
 }
 
@@ -137,6 +161,32 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Nothing is left to bring the window back, so the program quits the normal way: the
     // other windows close and a running session is ended and saved.
     QCoreApplication::quit();
+}
+
+bool MainWindow::showsSessionButton() const
+{
+    return sessionItem_->isVisible();
+}
+
+bool MainWindow::showsChatButton() const
+{
+    return chatItem_->isVisible();
+}
+
+void MainWindow::setShowsChat(bool shows)
+{
+    if (shows == showsChat_)
+        return;
+    showsChat_ = shows;
+    refreshCrew();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Closing the panel by its own button takes the chat away until it is asked for again.
+    if (watched == chatDock_ && event->type() == QEvent::Close)
+        setShowsChat(false);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool MainWindow::event(QEvent* event)
@@ -188,7 +238,24 @@ void MainWindow::fitFrame()
 
 void MainWindow::refreshAudioNotice()
 {
-    monitor_->setAudioNotice(AudioNotice::forInput(model_.mode() == AppModel::Mode::live, model_.audio().status()));
+    // A crew secondary's own input is stopped: it shows its primary's level, never a notice.
+    monitor_->setAudioNotice(AudioNotice::forInput(
+        model_.mode() == AppModel::Mode::live && !model_.isSecondary(), model_.audio().status()));
+}
+
+void MainWindow::refreshCrew()
+{
+    const bool inCrew = model_.crew().isInCrew();
+    chatItem_->setVisible(inCrew);
+    chatButton_->setPresented(showsChat_);
+    sessionItem_->setVisible(!model_.isSecondary());
+    refreshAudioNotice();
+    const bool showsPanel = showsChat_ && inCrew;
+    if (showsPanel == chatDock_->isVisible())
+        return;
+    chatDock_->setVisible(showsPanel);
+    if (showsPanel)
+        resizeDocks({chatDock_}, {340}, Qt::Horizontal);
 }
 
 void MainWindow::refreshDisplayState()

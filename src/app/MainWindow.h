@@ -8,23 +8,25 @@
 #include "views/show/SessionSummaryView.h"
 
 
+class QDockWidget;
 class QToolBar;
 
 namespace viruro {
 
 class AppModel;
 class BrightnessSlider;
+class CrewChatPanel;
+class CrewChatToolbarButton;
 class DimmingOverlay;
 class MonitorView;
-
-
 class SessionToolbarButton;
 class SymbolLine;
 class WindowRegistry;
 
 // The main window: the show-mode monitor of the root model under the screen dimming, the
-// toolbar (brightness, session), the running session's recording warning above the monitor,
-// the new-session and summary sheets and the error alert.
+// toolbar (brightness, crew chat, session), the crew chat as a side panel, the running
+// session's recording warning above the monitor, the new-session and summary sheets and the
+// error alert. A station in a crew has the chat; a crew secondary has no session button.
 // When it first shows it starts the model and, except in inert mode, fits itself once to
 // the screen's available area.
 class MainWindow final : public QMainWindow {
@@ -40,6 +42,16 @@ public:
     MonitorView& monitor() const { return *monitor_; }
     DimmingOverlay& dimming() const { return *dimming_; }
     SessionToolbarButton& sessionButton() const { return *sessionButton_; }
+    bool showsSessionButton() const;
+    CrewChatToolbarButton& chatButton() const { return *chatButton_; }
+    bool showsChatButton() const;
+    // The chat side panel, on screen while the chat is asked for and the station is in a crew.
+    QDockWidget& chatDock() const { return *chatDock_; }
+    CrewChatPanel& chatPanel() const { return *chatPanel_; }
+    // Whether the chat is asked for: false at first, flipped by the chat button, false again
+    // when the panel is closed.
+    bool showsChat() const { return showsChat_; }
+    void setShowsChat(bool shows);
     // The recording warning above the monitor, visible while a running session has one.
     SymbolLine& recordingWarning() const { return *recordingWarning_; }
     // The error alert while it is shown.
@@ -55,6 +67,7 @@ protected:
     // Closing the main window quits the program, as the Quit command does.
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillScreen();
@@ -62,6 +75,7 @@ private:
     void refreshAudioNotice();
     void refreshDisplayState();
     void refreshRecordingWarning();
+    void refreshCrew();
     void showErrorAlert();
     void presentNewSession();
     void presentSummary();
@@ -74,6 +88,12 @@ private:
     QToolBar* toolbar_;
     BrightnessSlider* brightness_;
     SessionToolbarButton* sessionButton_;
+    QAction* sessionItem_;
+    CrewChatToolbarButton* chatButton_;
+    QAction* chatItem_;
+    QDockWidget* chatDock_;
+    CrewChatPanel* chatPanel_;
+    bool showsChat_ = false;
     SymbolLine* recordingWarning_;
     QPointer<QMessageBox> errorAlert_;
     QPointer<NewSessionSheet> newSessionSheet_;

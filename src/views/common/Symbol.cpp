@@ -24,8 +24,11 @@ struct Entry {
 
 constexpr std::array entries{
     Entry{Symbol::antenna, "antenna.radiowaves.left.and.right"},
+    Entry{Symbol::arrowTriangleCirclepath, "arrow.triangle.2.circlepath"},
     Entry{Symbol::backwardEndFill, "backward.end.fill"},
     Entry{Symbol::batteryLow, "battery.25percent"},
+    Entry{Symbol::bubbles, "bubble.left.and.bubble.right"},
+    Entry{Symbol::checkmark, "checkmark"},
     Entry{Symbol::checkmarkCircle, "checkmark.circle"},
     Entry{Symbol::checkmarkCircleFill, "checkmark.circle.fill"},
     Entry{Symbol::circleFill, "circle.fill"},
@@ -33,15 +36,18 @@ constexpr std::array entries{
     Entry{Symbol::forwardEndFill, "forward.end.fill"},
     Entry{Symbol::gauge, "gauge"},
     Entry{Symbol::gobackward10, "gobackward.10"},
+    Entry{Symbol::handRaisedFill, "hand.raised.fill"},
     Entry{Symbol::goforward10, "goforward.10"},
     Entry{Symbol::internalDrive, "internaldrive"},
     Entry{Symbol::listBullet, "list.bullet"},
     Entry{Symbol::mic, "mic"},
     Entry{Symbol::micBadgeXmark, "mic.badge.xmark"},
     Entry{Symbol::micSlash, "mic.slash"},
+    Entry{Symbol::micSlashFill, "mic.slash.fill"},
     Entry{Symbol::minusCircle, "minus.circle"},
     Entry{Symbol::network, "network"},
     Entry{Symbol::networkSlash, "network.slash"},
+    Entry{Symbol::paperplaneFill, "paperplane.fill"},
     Entry{Symbol::pauseFill, "pause.fill"},
     Entry{Symbol::person2Wave2, "person.2.wave.2"},
     Entry{Symbol::playFill, "play.fill"},
@@ -57,6 +63,8 @@ constexpr std::array entries{
     Entry{Symbol::warning, "exclamationmark.triangle"},
     Entry{Symbol::warningFill, "exclamationmark.triangle.fill"},
     Entry{Symbol::waveform, "waveform"},
+    Entry{Symbol::waveformBadgeExclamationmark, "waveform.badge.exclamationmark"},
+    Entry{Symbol::wifiExclamationmark, "wifi.exclamationmark"},
 };
 
 // Drawings are read once, when first painted; views paint on the main thread only.

@@ -18,8 +18,11 @@ namespace viruro {
 // in a colour of the palette, so every desktop shows the same pictures in light and dark.
 enum class Symbol {
     antenna,
+    arrowTriangleCirclepath,
     backwardEndFill,
     batteryLow,
+    bubbles,
+    checkmark,
     checkmarkCircle,
     checkmarkCircleFill,
     circleFill,
@@ -27,15 +30,18 @@ enum class Symbol {
     forwardEndFill,
     gauge,
     gobackward10,
+    handRaisedFill,
     goforward10,
     internalDrive,
     listBullet,
     mic,
     micBadgeXmark,
     micSlash,
+    micSlashFill,
     minusCircle,
     network,
     networkSlash,
+    paperplaneFill,
     pauseFill,
     person2Wave2,
     playFill,
@@ -51,6 +57,8 @@ enum class Symbol {
     warning,
     warningFill,
     waveform,
+    waveformBadgeExclamationmark,
+    wifiExclamationmark,
 };
 
 namespace Symbols {

@@ -1,0 +1,155 @@
+#include <map>
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QDockWidget>
+#include <QShortcut>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/MainWindow.h"
+#include "app/ViruroApp.h"
+#include "fakes/FakeDnsSd.h"
+#include "model/AppModel.h"
+#include "model/AppearanceMode.h"
+#include "views/crew/CrewChatPanel.h"
+#include "views/crew/CrewChatToolbarButton.h"
+#include "views/meter/DimmingOverlay.h"
+
+namespace viruro {
+namespace {
+
+// The main window of a station whose crew role the test sets directly.
+class CrewWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppModelEnvironment environment;
+        environment.clock = &clock;
+        environment.libraryFolder = library.path();
+        environment.dnsSd = std::make_unique<test::FakeDnsSd>();
+        environment.crewOptions.listenAddress = QHostAddress::LocalHost;
+        app = std::make_unique<ViruroApp>(
+            *qApp, std::make_unique<AppModel>(AppModel::Mode::inert, nullptr, std::move(environment)));
+        app->show();
+    }
+
+    CrewLink& crew() const { return app->model().crew(); }
+    MainWindow& window() const { return app->mainWindow(); }
+
+    QTemporaryDir library;
+    ManualClock clock;
+    std::unique_ptr<ViruroApp> app;
+};
+
+TEST_F(CrewWindowTest, TheChatIsASidePanelOfAStationInACrew)
+{
+    EXPECT_FALSE(window().showsChatButton()) << "a standalone station has no chat";
+    EXPECT_TRUE(window().showsSessionButton());
+    window().setShowsChat(true);
+    EXPECT_FALSE(window().chatDock().isVisible());
+
+    crew().configure(CrewRole::primary, "FOH", "");
+    EXPECT_TRUE(window().showsChatButton());
+    EXPECT_TRUE(window().showsSessionButton());
+    ASSERT_TRUE(window().chatDock().isVisible()) << "asked for while standalone, shown once in a crew";
+    EXPECT_TRUE(window().chatButton().isPresented());
+    EXPECT_GE(window().chatDock().width(), 280);
+    EXPECT_LE(window().chatDock().width(), 480);
+    EXPECT_TRUE(crew().chat().isChatVisible());
+    // The dimming lies over the panel too.
+    app->model().settings().setScreenBrightness(0.2);
+    EXPECT_EQ(window().dimming().geometry(), window().rect());
+    EXPECT_TRUE(window().dimming().isVisible());
+    EXPECT_TRUE(window().dimming().geometry().contains(window().chatDock().geometry()));
+
+    // Closed by its own button, the panel stays away until asked for again.
+    window().chatDock().close();
+    EXPECT_FALSE(window().showsChat());
+    EXPECT_FALSE(window().chatButton().isPresented());
+    EXPECT_FALSE(crew().chat().isChatVisible());
+    window().chatButton().click();
+    EXPECT_TRUE(window().chatDock().isVisible());
+
+    // Standalone hides it; back in a crew it returns, as a secondary without the session button.
+    crew().configure(CrewRole::standalone, "FOH", "");
+    EXPECT_FALSE(window().chatDock().isVisible());
+    EXPECT_FALSE(window().showsChatButton());
+    EXPECT_FALSE(crew().chat().isChatVisible());
+    crew().configure(CrewRole::secondary, "Stage", "");
+    EXPECT_TRUE(window().chatDock().isVisible());
+    EXPECT_FALSE(window().showsSessionButton());
+    crew().configure(CrewRole::primary, "FOH", "");
+    EXPECT_TRUE(window().showsSessionButton());
+}
+
+TEST_F(CrewWindowTest, NoTwoCommandsOfTheMainWindowShareAShortcut)
+{
+    crew().configure(CrewRole::primary, "FOH", "");
+    std::map<QString, QString> owners;
+    const auto claim = [&](const QKeySequence& sequence, const QString& owner) {
+        if (sequence.isEmpty())
+            return;
+        const QString keys = sequence.toString(QKeySequence::PortableText);
+        const auto [where, fresh] = owners.emplace(keys, owner);
+        EXPECT_TRUE(fresh) << keys.toStdString() << ": " << owner.toStdString() << " and "
+                           << where->second.toStdString();
+    };
+    for (QAction* action : window().findChildren<QAction*>())
+        for (const QKeySequence& sequence : action->shortcuts())
+            claim(sequence, action->text());
+    for (QShortcut* shortcut : window().findChildren<QShortcut*>())
+        claim(shortcut->key(), shortcut->objectName());
+    EXPECT_TRUE(owners.count(QStringLiteral("Ctrl+Shift+T")));
+}
+
+// The window with the chat open, in both appearances, on a primary and on a secondary.
+// VIRURO_WRITE_RENDERS names a folder to keep the pictures in, to look at.
+TEST_F(CrewWindowTest, RendersTheChatInBothAppearances)
+{
+    const QString folder = qEnvironmentVariable("VIRURO_WRITE_RENDERS");
+    crew().configure(CrewRole::primary, "FOH", "");
+    CrewChat& chat = crew().chat();
+    ChatMessage urgent = ChatMessage::make("Stage left", "Mic dead: Anna", clock.now(), true, QuickAlert::micDead, "12");
+    chat.receive(ChatMessage::make("Stage left", "Standing by for the storm cue", clock.now() - Seconds(60)), true);
+    chat.receive(ChatMessage::make("FOH", "Go when ready, the band is a little late tonight so hold for the wave",
+                     clock.now() - Seconds(30), false, std::nullopt, "11.5"),
+        false);
+    chat.receive(urgent, true);
+    ChatMessage seen = ChatMessage::make("FOH", "Feedback", clock.now(), true, QuickAlert::feedback);
+    seen.acknowledgedBy = {"Stage left", "Monitors"};
+    chat.receive(seen, false);
+    window().setShowsChat(true);
+    window().resize(1100, 760);
+    for (const CrewRole role : {CrewRole::primary, CrewRole::secondary}) {
+        crew().configure(role, role == CrewRole::primary ? "FOH" : "Stage right", "FOH");
+        for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+            app->model().settings().setAppearance(mode);
+            QCoreApplication::processEvents();
+            const QImage image = window().grab().toImage();
+            const QImage panel = window().chatPanel().grab().toImage();
+            // The bubbles are drawn: the red of the urgent ones is there.
+            bool red = false;
+            for (int y = 0; y < panel.height() && !red; y += 2)
+                for (int x = 0; x < panel.width() && !red; x += 2) {
+                    const QColor pixel = panel.pixelColor(x, y);
+                    red = pixel.red() > 200 && pixel.green() < 90 && pixel.blue() < 90;
+                }
+            EXPECT_TRUE(red);
+            if (!folder.isEmpty()) {
+                const QString name = QStringLiteral("chat-%1-%2.png")
+                                         .arg(role == CrewRole::primary ? "primary" : "secondary",
+                                             mode == AppearanceMode::light ? "light" : "dark");
+                image.save(QDir(folder).filePath(name));
+            }
+        }
+    }
+    app->model().settings().setAppearance(AppearanceMode::system);
+}
+
+} // namespace
+} // namespace viruro
