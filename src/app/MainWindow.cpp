@@ -28,6 +28,7 @@
 #include "views/common/WindowRegistry.h"
 #include "views/crew/CrewChatPanel.h"
 #include "views/crew/CrewChatToolbarButton.h"
+#include "views/crew/CrewOverlays.h"
 
 namespace viruro {
 
@@ -51,6 +52,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     monitor_->dropoutFlash()->followUrgentMessages(model.crew().chat());
     column->addWidget(monitor_, 1);
     setCentralWidget(central);
+    crewOverlays_ = new CrewOverlays(*monitor_, model.crew(), model.settings());
 
     toolbar_ = new QToolBar(QStringLiteral("Toolbar"), this);
     toolbar_->setMovable(false);
@@ -265,6 +267,7 @@ void MainWindow::refreshDisplayState()
     monitor_->readout().setCalibrated(model_.displayIsCalibrated());
     monitor_->setTimecodeFallbackRate(model_.timecodeFallbackRate());
     monitor_->setMirrorLive(model_.isMirrorLive());
+    crewOverlays_->setMirrorLive(model_.isMirrorLive());
     monitor_->setShowsDante(model_.showsDante());
     monitor_->setShowsMicAlerts(model_.showsMicAlerts());
 }

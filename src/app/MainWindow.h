@@ -17,6 +17,7 @@ class AppModel;
 class BrightnessSlider;
 class CrewChatPanel;
 class CrewChatToolbarButton;
+class CrewOverlays;
 class DimmingOverlay;
 class MonitorView;
 class SessionToolbarButton;
@@ -48,6 +49,8 @@ public:
     // The chat side panel, on screen while the chat is asked for and the station is in a crew.
     QDockWidget& chatDock() const { return *chatDock_; }
     CrewChatPanel& chatPanel() const { return *chatPanel_; }
+    // The urgent crew messages and the lost-connection banner over the monitor.
+    CrewOverlays& crewOverlays() const { return *crewOverlays_; }
     // Whether the chat is asked for: false at first, flipped by the chat button, false again
     // when the panel is closed.
     bool showsChat() const { return showsChat_; }
@@ -93,6 +96,7 @@ private:
     QAction* chatItem_;
     QDockWidget* chatDock_;
     CrewChatPanel* chatPanel_;
+    CrewOverlays* crewOverlays_;
     bool showsChat_ = false;
     SymbolLine* recordingWarning_;
     QPointer<QMessageBox> errorAlert_;

@@ -2,9 +2,13 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLoggingCategory>
+#include <QPushButton>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -15,6 +19,14 @@
 #include "model/AppModel.h"
 #include "platform/TerminationSignals.h"
 #include "views/common/TextLine.h"
+#include "views/crew/ChatBubble.h"
+#include "views/crew/ChatComposer.h"
+#include "views/crew/CrewChatPanel.h"
+#include "views/crew/CrewChatToolbarButton.h"
+#include "views/crew/CrewOverlays.h"
+#include "views/crew/QuickAlertBar.h"
+#include "views/crew/UrgentBanner.h"
+#include "views/crew/UrgentMessageBanners.h"
 
 namespace {
 
@@ -62,6 +74,67 @@ void traceCrew(viruro::ViruroApp& app)
         std::fflush(stdout);
     });
     timer->start(500);
+}
+
+// For the end-to-end test of the crew chat: with VIRURO_TRACE_CREW set, the chat as the
+// window shows it is printed twice a second (the newest message, the urgent banners, who saw
+// this station's urgent messages), and lines on standard input act on it as the user would:
+// "say <text>" sends from the composer, "alert <raw name>" presses a quick alert, "gotit"
+// acknowledges the newest urgent banner as Ctrl+Return does.
+void traceChat(viruro::ViruroApp& app)
+{
+    if (qEnvironmentVariableIsEmpty("VIRURO_TRACE_CREW"))
+        return;
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, &app, [&app] {
+        const viruro::CrewLink& crew = app.model().crew();
+        const viruro::ChatMessages& messages = crew.chat().messages();
+        QString line = QStringLiteral("chat: %1 |").arg(messages.size());
+        if (!messages.empty())
+            line += QStringLiteral(" last: %1: %2 |").arg(QString::fromStdString(messages.back().sender),
+                QString::fromStdString(messages.back().text));
+        line += QStringLiteral(" banners:");
+        viruro::UrgentMessageBanners& banners = app.mainWindow().crewOverlays().urgent();
+        for (int i = 0; i < banners.bannerCount(); ++i)
+            line += QStringLiteral(" [%1]").arg(banners.banner(i).text());
+        line += QStringLiteral(" | seen:");
+        for (const viruro::ChatMessage& message : messages)
+            if (message.sender == crew.stationName()
+                && viruro::ChatBubble::footer(message, true, crew.stationName()) == viruro::ChatBubble::Footer::seenBy)
+                line += QStringLiteral(" [%1]").arg(viruro::ChatBubble::seenByText(message));
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    timer->start(500);
+
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+    auto* pending = new QByteArray();
+    QObject::connect(input, &QObject::destroyed, [pending] { delete pending; });
+    QObject::connect(input, &QSocketNotifier::activated, &app, [&app, input, pending] {
+        char buffer[512];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            input->setEnabled(false);
+            return;
+        }
+        pending->append(buffer, static_cast<qsizetype>(count));
+        for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
+            const QString command = QString::fromUtf8(pending->left(end)).trimmed();
+            pending->remove(0, end + 1);
+            viruro::MainWindow& window = app.mainWindow();
+            window.setShowsChat(true);
+            viruro::CrewChatPanel& panel = window.chatPanel();
+            if (command.startsWith(QLatin1String("say "))) {
+                panel.composer().field().setPlainText(command.mid(4));
+                panel.composer().send();
+            } else if (command.startsWith(QLatin1String("alert "))) {
+                if (const auto alert = viruro::quickAlertFromRawValue(command.mid(6).toStdString()))
+                    panel.alerts().button(*alert).click();
+            } else if (command == QLatin1String("gotit")) {
+                window.crewOverlays().urgent().acknowledgeNewest();
+            }
+        }
+    });
 }
 
 QStringList argumentList(int argc, char* argv[])
@@ -160,6 +233,7 @@ int main(int argc, char* argv[])
             &*instance, &viruro::SingleInstance::activationRequested, &app, &viruro::ViruroApp::bringToFront);
     traceReadout(app);
     traceCrew(app);
+    traceChat(app);
     app.show();
     return application.exec();
 }

@@ -59,6 +59,8 @@ public:
     }
 
     bool started() { return process_.waitForStarted(10000); }
+    // Acts on the station's chat as its user would (see main.cpp).
+    void command(const QString& line) { process_.write((line + QLatin1Char('\n')).toUtf8()); }
     bool running() const { return process_.state() == QProcess::Running; }
 
     // Reads what arrived; the newest line of each kind is kept.
@@ -73,6 +75,8 @@ public:
                 readout = line.mid(9).trimmed();
             else if (line.startsWith(QLatin1String("crew: ")))
                 crew = line;
+            else if (line.startsWith(QLatin1String("chat: ")))
+                chat = line;
         }
         log_ += output_.left(end + 1);
         output_ = output_.mid(end + 1);
@@ -82,6 +86,7 @@ public:
 
     QString readout;
     QString crew;
+    QString chat;
 
 private:
     QTemporaryDir home_;
@@ -150,6 +155,61 @@ TEST(CrewEndToEndTest, ASecondaryShowsThePrimarysLevelAndCues)
     }
     EXPECT_FALSE(cueOf(secondary).isEmpty());
     EXPECT_EQ(cueOf(secondary), cueOf(primary));
+}
+
+// Runs the event loop, reading both stations, until `done` or 20 seconds passed.
+template <class Done> bool waitFor(Station& a, Station& b, Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && a.running() && b.running()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+        a.poll();
+        b.poll();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+// Through the Avahi daemon, a secondary and its primary chat: a message reaches the other
+// station, an urgent "Mic dead" stands there as a banner until "Got It", and then its sender
+// sees who saw it.
+TEST(CrewEndToEndTest, StationsChatAndAnUrgentAlertIsSeen)
+{
+    if (!test::avahiDaemonAnswers())
+        GTEST_SKIP() << "no Avahi daemon answers on the system bus (scripts/test starts one)";
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const QString foh = QStringLiteral("FOH chat ") + suffix;
+    const QString stage = QStringLiteral("Stage chat ") + suffix;
+    Station primary(QStringLiteral(R"({"crewRole":"primary","stationName":"%1"})").arg(foh));
+    Station secondary(
+        QStringLiteral(R"({"crewRole":"secondary","stationName":"%1","crewPrimary":"%2"})").arg(stage, foh));
+    ASSERT_TRUE(primary.started());
+    ASSERT_TRUE(secondary.started());
+    const auto failure = [&] { return "secondary:\n" + secondary.log() + "\nprimary:\n" + primary.log(); };
+
+    ASSERT_TRUE(waitFor(primary, secondary, [&] {
+        return secondary.crew.startsWith(QStringLiteral("crew: connected to ") + foh)
+            && primary.crew.contains(QStringLiteral("[%1]").arg(stage));
+    })) << failure();
+
+    primary.command(QStringLiteral("say Places please"));
+    EXPECT_TRUE(waitFor(primary, secondary, [&] {
+        return secondary.chat.contains(QStringLiteral("last: %1: Places please |").arg(foh));
+    })) << failure();
+
+    secondary.command(QStringLiteral("alert micDead"));
+    ASSERT_TRUE(waitFor(primary, secondary, [&] { return primary.chat.contains(QLatin1String("banners: [Mic dead] |")); }))
+        << failure();
+    EXPECT_TRUE(secondary.chat.contains(QLatin1String("banners: |"))) << "no banner for its own alert";
+
+    primary.command(QStringLiteral("gotit"));
+    EXPECT_TRUE(waitFor(primary, secondary, [&] {
+        return secondary.chat.endsWith(QStringLiteral("seen: [Seen by %1]").arg(foh))
+            && primary.chat.contains(QLatin1String("banners: |"));
+    })) << failure();
 }
 
 } // namespace

@@ -16,12 +16,19 @@
 #include "fakes/FakeDnsSd.h"
 #include "model/AppModel.h"
 #include "model/AppearanceMode.h"
+#include "EventLoopWait.h"
 #include "views/crew/CrewChatPanel.h"
+#include "views/crew/CrewOverlays.h"
+#include "views/crew/LostConnectionBanner.h"
+#include "views/crew/UrgentMessageBanners.h"
+#include "views/meter/MonitorView.h"
 #include "views/crew/CrewChatToolbarButton.h"
 #include "views/meter/DimmingOverlay.h"
 
 namespace viruro {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The main window of a station whose crew role the test sets directly.
 class CrewWindowTest : public ::testing::Test {
@@ -123,10 +130,16 @@ TEST_F(CrewWindowTest, RendersTheChatInBothAppearances)
     ChatMessage seen = ChatMessage::make("FOH", "Feedback", clock.now(), true, QuickAlert::feedback);
     seen.acknowledgedBy = {"Stage left", "Monitors"};
     chat.receive(seen, false);
+    chat.receive(ChatMessage::make("Monitors", "Feedback", clock.now() - Seconds(5), true, QuickAlert::feedback), true);
     window().setShowsChat(true);
-    window().resize(1100, 760);
+    window().resize(1300, 900);
     for (const CrewRole role : {CrewRole::primary, CrewRole::secondary}) {
         crew().configure(role, role == CrewRole::primary ? "FOH" : "Stage right", "FOH");
+        // The monitor greys out and the lost-connection banner fades in on the secondary.
+        const double greyness = role == CrewRole::secondary ? 1.0 : 0.0;
+        EXPECT_TRUE(test::waitUntil([&] { return window().monitor().greyness() == greyness; }, 2s));
+        EXPECT_EQ(window().crewOverlays().lostConnection().isVisible(), role == CrewRole::secondary);
+        EXPECT_TRUE(window().crewOverlays().urgent().isVisible());
         for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
             app->model().settings().setAppearance(mode);
             QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "views/meter/MonitorView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QBoxLayout>
 #include <QGraphicsEffect>
@@ -38,32 +39,48 @@ namespace viruro {
 
 namespace {
 
-// The monitor of a station that lost its primary: every colour drained, at 30 % opacity.
+// The monitor of a station that lost its primary: its colours drained and its opacity down
+// to 30 %, by `amount` (0: as it is, 1: fully grey), so the change can be eased in and out.
 class GreyedOutEffect final : public QGraphicsEffect {
 public:
     using QGraphicsEffect::QGraphicsEffect;
 
+    double amount() const { return amount_; }
+    void setAmount(double amount)
+    {
+        amount_ = std::clamp(amount, 0.0, 1.0);
+        update();
+    }
+
 protected:
     void draw(QPainter* painter) override
     {
+        if (amount_ <= 0) {
+            drawSource(painter);
+            return;
+        }
         QPoint offset;
         QImage image = sourcePixmap(Qt::DeviceCoordinates, &offset).toImage().convertToFormat(
             QImage::Format_ARGB32_Premultiplied);
+        const int keep = static_cast<int>(std::lround((1 - amount_) * 256));
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
-                const int grey = qGray(line[x]);
                 const int alpha = qAlpha(line[x]);
-                const int value = std::min(grey, alpha);
-                line[x] = qRgba(value, value, value, alpha);
+                const int grey = std::min(qGray(line[x]), alpha);
+                const auto mix = [&](int channel) { return grey + (((channel - grey) * keep) >> 8); };
+                line[x] = qRgba(mix(qRed(line[x])), mix(qGreen(line[x])), mix(qBlue(line[x])), alpha);
             }
         }
         painter->save();
         painter->setWorldTransform(QTransform());
-        painter->setOpacity(0.3);
+        painter->setOpacity(1 - 0.7 * amount_);
         painter->drawImage(offset, image);
         painter->restore();
     }
+
+private:
+    double amount_ = 1;
 };
 
 // An upper-case caption over a display: semibold, tracked out, tertiary.
@@ -172,6 +189,18 @@ MonitorView::MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& q
     // corner once the monitors are added.)
     qlabStatus_ = new QLabStatusView(qlab_, this);
 
+    greyOut_ = new QVariantAnimation(this);
+    greyOut_->setDuration(greyOutDuration);
+    greyOut_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(greyOut_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (auto* effect = dynamic_cast<GreyedOutEffect*>(column_->graphicsEffect()))
+            effect->setAmount(value.toDouble());
+    });
+    connect(greyOut_, &QVariantAnimation::finished, this, [this] {
+        if (mirrorLive_)
+            column_->setGraphicsEffect(nullptr); // deletes the effect
+    });
+
     sideTransition_ = new QVariantAnimation(this);
     sideTransition_->setStartValue(0.0);
     sideTransition_->setEndValue(1.0);
@@ -212,11 +241,23 @@ void MonitorView::setMirrorLive(bool live)
     if (live == mirrorLive_)
         return;
     mirrorLive_ = live;
-    if (live) {
-        column_->setGraphicsEffect(nullptr); // deletes the effect
-    } else {
-        column_->setGraphicsEffect(new GreyedOutEffect(column_));
+    // Eased over 0.4 s either way; the effect goes once the column is back in full colour.
+    auto* effect = dynamic_cast<GreyedOutEffect*>(column_->graphicsEffect());
+    if (effect == nullptr) {
+        effect = new GreyedOutEffect(column_);
+        effect->setAmount(0);
+        column_->setGraphicsEffect(effect);
     }
+    greyOut_->stop();
+    greyOut_->setStartValue(effect->amount());
+    greyOut_->setEndValue(live ? 0.0 : 1.0);
+    greyOut_->start();
+}
+
+double MonitorView::greyness() const
+{
+    const auto* effect = dynamic_cast<const GreyedOutEffect*>(column_->graphicsEffect());
+    return effect != nullptr ? effect->amount() : 0.0;
 }
 
 void MonitorView::setTimecodeFallbackRate(TimecodeRate rate)

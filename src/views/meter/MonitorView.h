@@ -56,9 +56,13 @@ public:
 
     // The notice that replaces the level readout while present.
     void setAudioNotice(const std::optional<AudioNotice>& notice);
-    // False while a crew secondary receives nothing from its primary: the column greys out.
+    // False while a crew secondary receives nothing from its primary: the column greys out
+    // (and back) over greyOutDuration milliseconds.
+    static constexpr int greyOutDuration = 400;
     void setMirrorLive(bool live);
     bool isMirrorLive() const { return mirrorLive_; }
+    // How far the column is greyed out now: 0 in full colour, 1 grey at 30 %.
+    double greyness() const;
     void setTimecodeFallbackRate(TimecodeRate rate);
     // Adds the microphone banners under the header; once.
     void addMicAlerts(MicMonitor& mics);
@@ -157,6 +161,7 @@ private:
     DropoutFlash* flash_ = nullptr;
     // The Dante panel's fade and move, 0 (gone) to 1.
     QVariantAnimation* sideTransition_;
+    QVariantAnimation* greyOut_;
 };
 
 } // namespace viruro

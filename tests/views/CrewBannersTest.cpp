@@ -1,0 +1,210 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "EventLoopWait.h"
+#include "TestDates.h"
+#include "common/Clock.h"
+#include "crew/CrewLink.h"
+#include "fakes/FakeDnsSd.h"
+#include "model/AppSettings.h"
+#include "model/MeterModel.h"
+#include "qlab/QLabClient.h"
+#include "views/common/AccessibleAnnouncer.h"
+#include "views/common/RoleLabel.h"
+#include "views/crew/CrewOverlays.h"
+#include "views/crew/LostConnectionBanner.h"
+#include "views/crew/UrgentBanner.h"
+#include "views/crew/UrgentMessageBanners.h"
+#include "views/meter/MonitorView.h"
+
+using namespace viruro;
+using namespace std::chrono_literals;
+
+namespace {
+
+ChatMessage urgent(std::string sender, std::string text, double at, std::optional<QuickAlert> alert = std::nullopt,
+    std::optional<std::string> cue = std::nullopt)
+{
+    return ChatMessage::make(std::move(sender), std::move(text), test::at(at), true, alert, std::move(cue));
+}
+
+struct CrewBannersTest : ::testing::Test {
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        crew.configure(CrewRole::primary, "FOH", "");
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    CrewLinkOptions options() const
+    {
+        CrewLinkOptions result;
+        result.listenAddress = QHostAddress::LocalHost;
+        return result;
+    }
+
+    test::TimeZoneScope zone{"UTC"};
+    ManualClock clock{test::at(100)};
+    test::FakeDnsSd dnsSd;
+    CrewLink crew{dnsSd, clock, options()};
+};
+
+} // namespace
+
+TEST(UrgentMessageBannersSlice, TheThreeNewestAreBannersAndTheRestAreCounted)
+{
+    struct Case {
+        std::size_t pending;
+        std::size_t firstShown;
+        std::size_t shown;
+        std::size_t more;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0, 1, 0}, Case{3, 0, 3, 0}, Case{4, 1, 3, 1}, Case{10, 7, 3, 7}}) {
+        ChatMessages pending;
+        for (std::size_t i = 0; i < c.pending; ++i)
+            pending.push_back(urgent("Stage", std::to_string(i), static_cast<double>(i)));
+        const UrgentMessageBanners::Slice slice = UrgentMessageBanners::slice(pending);
+        ASSERT_EQ(slice.banners.size(), c.shown) << c.pending;
+        if (c.shown > 0) {
+            EXPECT_EQ(slice.banners.front().text, std::to_string(c.firstShown)) << c.pending;
+            EXPECT_EQ(slice.banners.back().text, std::to_string(c.pending - 1)) << c.pending;
+        }
+        EXPECT_EQ(slice.more, c.more) << c.pending;
+    }
+    EXPECT_EQ(UrgentMessageBanners::moreText(1), "1 more urgent messages in the chat");
+    EXPECT_EQ(UrgentMessageBanners::moreText(7), "7 more urgent messages in the chat");
+}
+
+TEST(LostConnectionBannerTest, SearchingOnlyWithoutALinkedOrAFoundPrimary)
+{
+    using Form = LostConnectionBanner::Form;
+    struct Case {
+        const char* what;
+        std::optional<std::string> linked;
+        StationNames found;
+        QString preferred;
+        Form form;
+        QString title;
+    };
+    const Case cases[] = {
+        {"linked, readings stopped", "FOH", {"FOH", "Mon"}, "Mon", Form::lost, "Lost connection to FOH"},
+        {"linked, nothing found any more", "FOH", {}, "", Form::lost, "Lost connection to FOH"},
+        {"none linked, one found, none preferred", std::nullopt, {"FOH"}, "", Form::lost,
+            "Lost connection to the primary"},
+        {"none linked, the preferred found", std::nullopt, {"Mon", "FOH"}, "FOH", Form::lost,
+            "Lost connection to FOH"},
+        {"none linked, the preferred not found, another found", std::nullopt, {"Mon"}, "FOH", Form::lost,
+            "Lost connection to FOH"},
+        {"none linked, none found, one preferred", std::nullopt, {}, "FOH", Form::searching,
+            QString::fromUtf8("Looking for the primary Mac\u2026")},
+    };
+    for (const Case& c : cases) {
+        const LostConnectionBanner::Wording wording = LostConnectionBanner::wording(c.linked, c.found, c.preferred);
+        EXPECT_EQ(wording.form, c.form) << c.what;
+        EXPECT_EQ(wording.title, c.title) << c.what;
+        EXPECT_EQ(wording.symbol, c.form == Form::lost ? Symbol::wifiExclamationmark : Symbol::antenna);
+    }
+}
+
+TEST_F(CrewBannersTest, PendingUrgentMessagesStandAsBannersUntilThisStationAcknowledgesThem)
+{
+    CrewChat& chat = crew.chat();
+    chat.receive(urgent("Stage", "Mic dead: Anna", 1, QuickAlert::micDead, "12"), true);
+    UrgentMessageBanners banners(crew);
+    QSignalSpy announced(&banners.announcer(), &AccessibleAnnouncer::announced);
+    ASSERT_EQ(banners.bannerCount(), 1);
+    EXPECT_TRUE(announced.isEmpty()) << "what waits already is not announced";
+    const UrgentBanner& first = banners.banner(0);
+    EXPECT_EQ(first.text(), "Mic dead: Anna");
+    EXPECT_EQ(first.detail(), QString::fromUtf8("From Stage at 10:13:21 PM \u00B7 Cue 12"));
+    EXPECT_EQ(first.shownSymbol(), Symbol::micSlashFill);
+    EXPECT_EQ(first.accessibleName(), "Urgent from Stage: Mic dead: Anna");
+    EXPECT_EQ(first.gotIt().toolTip(), "Acknowledge (Ctrl+Return)");
+
+    // Neither this station's own urgent message nor an ordinary one has a banner.
+    chat.receive(urgent("FOH", "own", 2), false);
+    chat.receive(ChatMessage::make("Stage", "plain", test::at(3)), true);
+    EXPECT_EQ(banners.bannerCount(), 1);
+    EXPECT_TRUE(announced.isEmpty());
+
+    for (int i = 0; i < 3; ++i)
+        chat.receive(urgent("Mon", "Feedback " + std::to_string(i), 10 + i), true);
+    ASSERT_EQ(banners.bannerCount(), 3);
+    EXPECT_EQ(banners.banner(0).text(), "Feedback 0");
+    EXPECT_EQ(banners.banner(2).text(), "Feedback 2");
+    EXPECT_EQ(banners.banner(2).detail(), "From Mon at 10:13:32 PM");
+    EXPECT_EQ(banners.banner(2).shownSymbol(), Symbol::warningFill);
+    EXPECT_TRUE(banners.moreLine().isVisibleTo(&banners));
+    EXPECT_EQ(banners.moreLine().text(), "1 more urgent messages in the chat");
+    ASSERT_EQ(announced.size(), 3);
+    EXPECT_EQ(announced.last().at(0).toString(), "Urgent from Mon: Feedback 2");
+
+    // Ctrl+Return takes the newest; the older message moves up into a banner.
+    EXPECT_EQ(banners.acknowledgeShortcut().key(), QKeySequence("Ctrl+Return"));
+    banners.acknowledgeNewest();
+    EXPECT_EQ(chat.messages().back().acknowledgedBy, std::vector<std::string>{"FOH"});
+    ASSERT_EQ(banners.bannerCount(), 3);
+    EXPECT_EQ(banners.banner(0).text(), "Mic dead: Anna");
+    EXPECT_FALSE(banners.moreLine().isVisibleTo(&banners));
+    ASSERT_EQ(announced.size(), 4);
+    EXPECT_EQ(announced.last().at(0).toString(), "Urgent from Mon: Feedback 1");
+
+    // Another station's acknowledgement leaves the banner here.
+    chat.applyAcknowledgement(chat.messages().front().id, "Mon");
+    EXPECT_EQ(banners.bannerCount(), 3);
+
+    banners.banner(0).gotIt().click();
+    EXPECT_EQ(banners.bannerCount(), 2);
+    EXPECT_EQ(banners.banner(0).text(), "Feedback 0");
+    banners.acknowledgeNewest();
+    banners.acknowledgeNewest();
+    EXPECT_EQ(banners.bannerCount(), 0);
+    EXPECT_FALSE(banners.isVisibleTo(nullptr));
+    EXPECT_EQ(announced.size(), 5) << "emptying the list announces nothing";
+    banners.acknowledgeNewest();
+}
+
+// The banners over the monitor scale less than it does, and the lost-connection banner
+// fades in over the greying column and out again.
+TEST_F(CrewBannersTest, OverTheMonitorTheBannersScaleLessAndTheLostLinkGreysTheColumn)
+{
+    MeterModel meter(clock);
+    AppSettings settings(nullptr, nullptr);
+    QLabClient qlab;
+    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    CrewOverlays overlays(monitor, crew, settings);
+    crew.chat().receive(urgent("Stage", "Mic dead", 1, QuickAlert::micDead), true);
+    monitor.resize(2000, 2400);
+    monitor.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(monitor.scale(), 3.0);
+    UrgentMessageBanners& banners = overlays.urgent();
+    EXPECT_EQ(banners.scale(), 1.4);
+    EXPECT_EQ(banners.geometry().top(), 12);
+    EXPECT_EQ(banners.width(), 1008) << "720 at 1.4";
+    EXPECT_EQ(banners.geometry().center().x(), monitor.rect().center().x());
+
+    // (Smaller from here: greying a large monitor is slow in a sanitizer build.)
+    monitor.resize(600, 720);
+    QCoreApplication::processEvents();
+    overlays.setMirrorLive(false);
+    monitor.setMirrorLive(false);
+    LostConnectionBanner& lost = overlays.lostConnection();
+    EXPECT_TRUE(lost.isVisible());
+    EXPECT_LT(monitor.greyness(), 1.0) << "eased in, not at once";
+    EXPECT_TRUE(test::waitUntil([&] { return monitor.greyness() == 1.0; }, 5s));
+    EXPECT_EQ(lost.geometry().center(), monitor.rect().center());
+    EXPECT_EQ(lost.shown().form, LostConnectionBanner::Form::searching);
+
+    overlays.setMirrorLive(true);
+    monitor.setMirrorLive(true);
+    EXPECT_TRUE(test::waitUntil([&] { return !lost.isVisible() && monitor.greyness() == 0.0; }, 5s));
+}
