@@ -104,7 +104,7 @@ TEST(LostConnectionBannerTest, SearchingOnlyWithoutALinkedOrAFoundPrimary)
         {"none linked, the preferred not found, another found", std::nullopt, {"Mon"}, "FOH", Form::lost,
             "Lost connection to FOH"},
         {"none linked, none found, one preferred", std::nullopt, {}, "FOH", Form::searching,
-            QString::fromUtf8("Looking for the primary Mac\u2026")},
+            QString::fromUtf8("Looking for the primary computer\u2026")},
     };
     for (const Case& c : cases) {
         const LostConnectionBanner::Wording wording = LostConnectionBanner::wording(c.linked, c.found, c.preferred);

@@ -59,7 +59,7 @@ TEST_F(DanteDevicesViewTest, ShowsWhyThereIsNothingBeforeTheDevices)
 {
     EXPECT_EQ(view->shown(), &view->noDevices());
     EXPECT_EQ(view->noDevices().title(), "No Dante Devices Found");
-    EXPECT_EQ(view->noDevices().description(), "Dante devices on this Mac's network will appear here automatically.");
+    EXPECT_EQ(view->noDevices().description(), "Dante devices on this computer's network will appear here automatically.");
     EXPECT_TRUE(view->toolbar().isHidden());
 
     monitor.simulate(roster());

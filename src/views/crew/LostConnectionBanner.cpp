@@ -33,8 +33,8 @@ LostConnectionBanner::Wording LostConnectionBanner::wording(const std::optional<
     const StationNames& availablePrimaries, const QString& preferredPrimary)
 {
     if (!primaryName && availablePrimaries.empty())
-        return {Form::searching, Symbol::antenna, QStringLiteral("Looking for the primary Mac\u2026"),
-            QStringLiteral("Make sure Viruro Live is running on the FOH Mac with Crew set to Primary, on the same "
+        return {Form::searching, Symbol::antenna, QStringLiteral("Looking for the primary computer\u2026"),
+            QStringLiteral("Make sure Viruro Live is running on the FOH computer with Crew set to Primary, on the same "
                            "network.")};
     QString name = QStringLiteral("the primary");
     if (primaryName)

@@ -74,7 +74,7 @@ DanteDevicesView::DanteDevicesView(const AppSettings& settings, DanteMonitor& da
     off_ = new ContentUnavailableView(Symbol::networkSlash, QStringLiteral("Dante Monitoring Is Off"),
         QStringLiteral("Turn it on in Settings \u203A QLab."), this);
     empty_ = new ContentUnavailableView(Symbol::network, QStringLiteral("No Dante Devices Found"),
-        QStringLiteral("Dante devices on this Mac's network will appear here automatically."), this);
+        QStringLiteral("Dante devices on this computer's network will appear here automatically."), this);
 
     split_ = new QSplitter(Qt::Vertical, this);
     split_->setChildrenCollapsible(false);
