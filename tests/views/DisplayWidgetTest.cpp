@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -322,6 +323,32 @@ TEST_F(Displays, SpectrumChartDrawsEachStyleAndTracksThePointer)
     EXPECT_FALSE(isBlank(render(chart, {300, 150})));
     chart.hoverAt(plot.right() + 20);
     EXPECT_FALSE(chart.hoverFrequency());
+}
+
+// The plot leaves room for the level labels as the current font measures them.
+TEST_F(Displays, SpectrumPlotAreaFollowsTheApplicationFont)
+{
+    feed(0, 1.0, withSpectrum(flatSpectrum(72)));
+    SpectrumChart chart(meter, SpectrumResolution::third, SpectrumChart::Style::bars);
+    chart.resize(300, 150);
+    const QRectF before = chart.plotArea();
+
+    const QFont original = QApplication::font();
+    QFont wide = original;
+    wide.setFamily(QStringLiteral("DejaVu Serif"));
+    wide.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    QApplication::setFont(wide);
+    // What a running application sends its windows (a test's never runs).
+    QEvent changed(QEvent::ApplicationFontChange);
+    QApplication::sendEvent(&chart, &changed);
+    SpectrumChart fresh(meter, SpectrumResolution::third, SpectrumChart::Style::bars);
+    fresh.resize(300, 150);
+    const QRectF after = chart.plotArea();
+    const QRectF expected = fresh.plotArea();
+    QApplication::setFont(original);
+
+    EXPECT_LT(expected.width(), before.width());
+    EXPECT_EQ(after, expected);
 }
 
 TEST_F(Displays, SpectrogramShowsAColumnPerSpectrumNewestAtTheRight)

@@ -11,6 +11,12 @@ namespace viruro {
 
 namespace {
 
+// A pixel index within [low, high], clamped before it becomes an integer.
+int pixel(double value, int low, int high)
+{
+    return static_cast<int>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+}
+
 double overlap(double low, double high, double pixel)
 {
     return std::max(0.0, std::min(high, pixel + 1) - std::max(low, pixel));
@@ -19,18 +25,26 @@ double overlap(double low, double high, double pixel)
 // The share of a pixel inside a rounded rectangle, by 4 × 4 samples.
 double sampledCoverage(const QRectF& rect, double radius, int px, int py)
 {
-    int inside = 0;
-    for (int j = 0; j < 4; ++j)
+    // A sample's distance from the rectangle shrunk by the radius, squared, per axis.
+    auto offsets = [radius](double low, double high, int pixel, double (&squares)[4]) {
+        int count = 0;
         for (int i = 0; i < 4; ++i) {
-            const double x = px + (i + 0.5) / 4;
-            const double y = py + (j + 0.5) / 4;
-            if (x < rect.left() || x >= rect.right() || y < rect.top() || y >= rect.bottom())
+            const double at = pixel + (i + 0.5) / 4;
+            if (at < low || at >= high)
                 continue;
-            const double cx = std::clamp(x, rect.left() + radius, rect.right() - radius);
-            const double cy = std::clamp(y, rect.top() + radius, rect.bottom() - radius);
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
-                ++inside;
+            const double nearest = std::clamp(at, low + radius, high - radius);
+            squares[count++] = (at - nearest) * (at - nearest);
         }
+        return count;
+    };
+    double dx[4];
+    double dy[4];
+    const int columns = offsets(rect.left(), rect.right(), px, dx);
+    const int rows = offsets(rect.top(), rect.bottom(), py, dy);
+    int inside = 0;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            inside += dx[i] + dy[j] <= radius * radius;
     return inside / 16.0;
 }
 
@@ -116,12 +130,13 @@ void BarRaster::draw(QPainter& painter, QPointF topLeft) const
 
 void BarRaster::fill(const QRectF& rect, double radius, const QColor& color)
 {
-    if (image_.isNull() || !(rect.width() > 0 && rect.height() > 0))
+    if (image_.isNull() || !(rect.width() > 0 && rect.height() > 0) || !std::isfinite(rect.left())
+        || !std::isfinite(rect.top()) || !std::isfinite(rect.right()) || !std::isfinite(rect.bottom()))
         return;
-    const int left = std::max(0, static_cast<int>(std::floor(rect.left())));
-    const int right = std::min(image_.width(), static_cast<int>(std::ceil(rect.right())));
-    const int top = std::max(0, static_cast<int>(std::floor(rect.top())));
-    const int bottom = std::min(image_.height(), static_cast<int>(std::ceil(rect.bottom())));
+    const int left = pixel(std::floor(rect.left()), 0, image_.width());
+    const int right = pixel(std::ceil(rect.right()), 0, image_.width());
+    const int top = pixel(std::floor(rect.top()), 0, image_.height());
+    const int bottom = pixel(std::ceil(rect.bottom()), 0, image_.height());
     if (left >= right || top >= bottom)
         return;
     used_ |= QRect(left, top, right - left, bottom - top);
@@ -132,14 +147,32 @@ void BarRaster::fill(const QRectF& rect, double radius, const QColor& color)
     Coats coats(premultiplied);
     // Between its partly covered edge columns (and, in the rows of its rounded corners,
     // between the corners) a bar covers each pixel of a row alike.
-    const int wholeLeft = std::max(left, static_cast<int>(std::ceil(rect.left())));
-    const int wholeRight = std::min(right, static_cast<int>(std::floor(rect.right())));
-    const int cornerLeft = std::max(wholeLeft, static_cast<int>(std::ceil(rect.left() + r)));
-    const int cornerRight = std::min(wholeRight, static_cast<int>(std::floor(rect.right() - r)));
+    const int wholeLeft = pixel(std::ceil(rect.left()), left, right);
+    const int wholeRight = pixel(std::floor(rect.right()), left, right);
+    const int cornerLeft = pixel(std::ceil(rect.left() + r), wholeLeft, right);
+    const int cornerRight = pixel(std::floor(rect.right() - r), left, wholeRight);
+    // A row the bar covers from top to bottom, away from its corners, is alike in every
+    // such row: its coats, the partly covered edge columns' included, are worked out once.
+    const int firstWholeRow = pixel(std::ceil(rect.top() + r), top, bottom);
+    const int endWholeRow = pixel(std::floor(rect.bottom() - r), top, bottom);
+    const Coat whole(premultiplied, 1.0);
+    const bool leftPart = left < wholeLeft; // at most one column: floor and ceil of one edge
+    const bool rightPart = wholeRight < right;
+    const Coat leftCoat = leftPart ? Coat(premultiplied, overlap(rect.left(), rect.right(), left)) : Coat();
+    const Coat rightCoat = rightPart ? Coat(premultiplied, overlap(rect.left(), rect.right(), wholeRight)) : Coat();
     uchar* const bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     for (int py = top; py < bottom; ++py) {
         auto* line = reinterpret_cast<std::uint32_t*>(bits + py * stride);
+        if (wholeLeft < wholeRight && py >= firstWholeRow && py < endWholeRow) {
+            if (leftPart)
+                line[left] = leftCoat.over(line[left]);
+            for (int px = wholeLeft; px < wholeRight; ++px)
+                line[px] = whole.over(line[px]);
+            if (rightPart)
+                line[wholeRight] = rightCoat.over(line[wholeRight]);
+            continue;
+        }
         const double rowCover = overlap(rect.top(), rect.bottom(), py);
         const bool cornerRow = r > 0 && (py < rect.top() + r || py + 1 > rect.bottom() - r);
         auto edge = [&](int px) {

@@ -38,6 +38,18 @@ QString waitingText()
     return QStringLiteral("Waiting for audio\u2026");
 }
 
+// The octave centres and their labels, alike in every locale.
+const std::vector<AxisMark>& octaveMarks()
+{
+    static const std::vector<AxisMark> marks = [] {
+        std::vector<AxisMark> result;
+        for (double centre : Spectrum::octaveCenters)
+            result.push_back({centre, text(Spectrum::shortLabel(centre))});
+        return result;
+    }();
+    return marks;
+}
+
 } // namespace
 
 std::pair<double, double> SpectrumChart::Band::barExtent(double fill) const
@@ -148,7 +160,7 @@ void SpectrumChart::displayChanged()
     setAccessibleDescription(accessibilitySummary(rows_));
     // While the range, the axes and the cursor stay as they are, only the plot changes.
     if (!wasEmpty && !rows_.empty() && !hoverFrequency_ && domain() == before)
-        update(plotArea().toAlignedRect().adjusted(-2, -2, 2, 2));
+        update(plotUpdateArea());
     else
         update();
 }
@@ -173,10 +185,21 @@ std::vector<AxisMark> SpectrumChart::levelMarks(const ClosedRange<double>& domai
 
 QRectF SpectrumChart::plotArea() const
 {
+    const PlotKey key{domain(), size()};
+    if (plotArea_ && plotArea_->first == key)
+        return plotArea_->second;
     const QFont labelFont = Typography::font(TextStyle::caption2);
-    const double trailing = ChartAxes::trailingLabelWidth(levelMarks(domain()), labelFont, labels_);
+    const double trailing = ChartAxes::trailingLabelWidth(levelMarks(key.domain), labelFont, labels_);
     const double bottom = ChartAxes::bottomLabelHeight(labelFont);
-    return QRectF(0, 1, std::max(0.0, width() - trailing), std::max(0.0, height() - bottom - 1));
+    const QRectF area(0, 1, std::max(0.0, width() - trailing), std::max(0.0, height() - bottom - 1));
+    plotArea_.emplace(key, area);
+    return area;
+}
+
+QRect SpectrumChart::plotUpdateArea() const
+{
+    // The spectrum is clipped to a point around the plot; the labels lie further out.
+    return plotArea().adjusted(-1, -1, 1, 1).toAlignedRect();
 }
 
 QSize SpectrumChart::sizeHint() const
@@ -222,8 +245,19 @@ void SpectrumChart::leaveEvent(QEvent* event)
 
 void SpectrumChart::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::PaletteChange)
+    switch (event->type()) {
+    case QEvent::LocaleChange:
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+        plotArea_.reset();
         update();
+        break;
+    case QEvent::PaletteChange:
+        update();
+        break;
+    default:
+        break;
+    }
     QWidget::changeEvent(event);
 }
 
@@ -239,24 +273,21 @@ void SpectrumChart::paintEvent(QPaintEvent* event)
     const LinearScale y(domain, plot.bottom(), plot.top());
     const LogScale x(frequencyDomain, plot.left(), plot.right());
 
-    const std::vector<AxisMark> levels = levelMarks(domain);
-    std::vector<AxisMark> octaves;
-    for (double centre : Spectrum::octaveCenters)
-        octaves.push_back({centre, text(Spectrum::shortLabel(centre))});
+    const std::vector<AxisMark>& octaves = octaveMarks();
     ChartAxes::drawFrequencyGrid(painter, plot, x, octaves, DisplayColors::color(ColorRole::quaternary, colors, 0.6),
         colors.color(QPalette::Window));
     const QColor gridColor = DisplayColors::color(ColorRole::quaternary, colors);
     levelGrid_.paint(painter, GridKey{plot, domain, gridColor}, size(), painter.device()->devicePixelRatioF(),
         [&](QPainter& layer) {
             layer.setRenderHint(QPainter::Antialiasing);
-            ChartAxes::drawLevelGrid(layer, plot, y, levels, gridColor);
+            ChartAxes::drawLevelGrid(layer, plot, y, levelMarks(domain), gridColor);
         });
     // The labels lie outside the plot: a repaint of the plot alone leaves them be.
-    if (!plot.adjusted(-2, -2, 2, 2).contains(QRectF(event->rect()))) {
+    if (!plotUpdateArea().contains(event->rect())) {
         ChartAxes::drawFrequencyLabels(
             painter, plot, x, octaves, labelFont, DisplayColors::color(ColorRole::secondary, colors), labels_);
-        ChartAxes::drawLevelLabels(
-            painter, plot, y, levels, labelFont, DisplayColors::color(ColorRole::tertiary, colors), true, labels_);
+        ChartAxes::drawLevelLabels(painter, plot, y, levelMarks(domain), labelFont,
+            DisplayColors::color(ColorRole::tertiary, colors), true, labels_);
     }
 
     if (rows_.empty()) {

@@ -87,6 +87,8 @@ private:
         std::optional<std::size_t> feedbackRow);
     void paintCursor(QPainter& painter, const QRectF& plot, const Band& row) const;
     std::vector<AxisMark> levelMarks(const ClosedRange<double>& domain) const;
+    // The part a new spectrum repaints while the range and axes stay as they are.
+    QRect plotUpdateArea() const;
 
     DisplayedMeter meter_;
     SpectrumResolution resolution_;
@@ -106,6 +108,15 @@ private:
     };
     CachedLayer<GridKey> levelGrid_;
     mutable LabelTexts labels_;
+
+    // The plot area measures the level labels: kept while the range and size stay, dropped
+    // when the font or the locale changes.
+    struct PlotKey {
+        ClosedRange<double> domain;
+        QSize size;
+        bool operator==(const PlotKey&) const = default;
+    };
+    mutable std::optional<std::pair<PlotKey, QRectF>> plotArea_;
 };
 
 } // namespace viruro
