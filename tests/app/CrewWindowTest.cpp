@@ -143,6 +143,7 @@ TEST_F(CrewWindowTest, RendersTheChatInBothAppearances)
         for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
             app->model().settings().setAppearance(mode);
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const QImage image = window().grab().toImage();
             const QImage panel = window().chatPanel().grab().toImage();
             // The bubbles are drawn: the red of the urgent ones is there.

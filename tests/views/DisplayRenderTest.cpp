@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
@@ -115,6 +116,8 @@ QImage renderScene(const Scene& scene)
     feedShow(meter, scene.lastLevel, scene.feedback ? std::optional(feedbackTone(1000)) : std::nullopt, scene.silentEnd);
     monitor.resize(monitorSize);
     monitor.show();
+    // Nested layouts settle through posted requests, as in the running program.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (auto* chart = monitor.findChild<SpectrumChart*>(); chart && chart->isVisibleTo(&monitor))
         chart->hoverAt(chart->plotArea().left() + chart->plotArea().width() * 0.62);
     if (auto* spectrogram = monitor.findChild<SpectrogramView*>(); spectrogram && spectrogram->isVisibleTo(&monitor))
