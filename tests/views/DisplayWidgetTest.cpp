@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "views/meter/StatisticsFooter.h"
 #include "views/common/StatusLabel.h"
 #include "views/common/TextLine.h"
+#include "views/common/Typography.h"
 
 using namespace viruro;
 using namespace viruro::test;
@@ -63,6 +65,22 @@ bool isBlank(const QImage& image)
             if (image.pixel(x, y) != qRgb(255, 255, 255))
                 return false;
     return true;
+}
+
+// The rows between the first and the last that hold anything but white.
+std::pair<int, int> inkRows(const QImage& image)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
 }
 
 template <typename T>
@@ -323,6 +341,42 @@ TEST_F(Displays, SpectrumChartDrawsEachStyleAndTracksThePointer)
     EXPECT_FALSE(isBlank(render(chart, {300, 150})));
     chart.hoverAt(plot.right() + 20);
     EXPECT_FALSE(chart.hoverFrequency());
+}
+
+// A large number the layout gives less height than its line shrinks, as far as its
+// minimum scale allows, so that its digits stay whole; with room to spare it keeps its size.
+TEST_F(Displays, ASqueezedLineShrinksToKeepItsGlyphsWhole)
+{
+    TextLine line;
+    line.setFont(Typography::font(160, QFont::Light));
+    line.setMinimumScaleFactor(0.5);
+    line.setText(QStringLiteral("88.8"));
+    const QSize hint = line.sizeHint();
+    EXPECT_EQ(line.minimumSizeHint().height(), static_cast<int>(std::ceil(hint.height() * 0.5)));
+    const auto [top, bottom] = inkRows(render(line, hint));
+    const int digits = bottom - top + 1;
+    ASSERT_GT(top, 0);
+
+    struct Squeeze {
+        double share; // of the line's height
+        bool shrinks;
+    };
+    for (const Squeeze squeeze : {Squeeze{0.9, false}, Squeeze{0.6, true}, Squeeze{0.5, true}}) {
+        const int height = static_cast<int>(hint.height() * squeeze.share);
+        const auto [first, last] = inkRows(render(line, {hint.width(), height}));
+        EXPECT_GT(first, 0) << squeeze.share << ": the tops of the digits are whole";
+        EXPECT_LT(last, height - 1) << squeeze.share << ": the feet of the digits are whole";
+        if (squeeze.shrinks) {
+            EXPECT_LT(last - first + 1, digits * 0.95) << squeeze.share;
+        } else {
+            EXPECT_EQ(last - first + 1, digits) << squeeze.share;
+        }
+    }
+    // Below the minimum scale it is cut rather than shrunk further.
+    const int tiny = hint.height() / 4;
+    const auto [first, last] = inkRows(render(line, {hint.width(), tiny}));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, tiny - 1);
 }
 
 // The plot leaves room for the level labels as the current font measures them.

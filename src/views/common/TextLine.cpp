@@ -91,6 +91,20 @@ bool isNumberText(const QString& text, const QFont& font)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return plain.contains(c); });
 }
 
+// Where the glyphs' outlines lie, from the top left of the line.
+QRectF inkOf(const QList<QGlyphRun>& runs)
+{
+    QRectF ink;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+    }
+    return ink;
+}
+
 } // namespace
 
 TextLine::Shaped TextLine::shape(const QString& text, const QFont& font)
@@ -120,6 +134,7 @@ TextLine::Shaped TextLine::shape(const QString& text, const QFont& font)
             shaped.advance = x;
             shaped.naturalWidth = x;
             shaped.height = raw.ascent() + raw.descent();
+            shaped.ink = inkOf(shaped.runs);
             return shaped;
         }
     }
@@ -143,8 +158,35 @@ TextLine::Shaped TextLine::shape(const QString& text, const QFont& font)
         shaped.naturalWidth = line.naturalTextWidth();
         // Unrounded, as QPainter::drawText centres it (QTextLine::height() rounds up).
         shaped.height = line.ascent() + line.descent();
+        shaped.ink = inkOf(shaped.runs);
     }
     return shaped;
+}
+
+double TextLine::inkFits(const Shaped& shaped, double height) const
+{
+    const QRectF& ink = shaped.ink;
+    const double line = shaped.height;
+    if (ink.isEmpty() || !(height >= 0))
+        return 1;
+    // The line box scales with the font about where it is placed; the largest scale at
+    // which the glyphs themselves stay inside the widget, a pixel clear of its edges for
+    // their anti-aliased rims.
+    const double room = std::max(0.0, height - 2);
+    double factor = 1;
+    auto atMost = [&factor, room](double extent) {
+        if (extent > 0)
+            factor = std::min(factor, room / extent);
+    };
+    if (alignment_ & Qt::AlignTop) {
+        atMost(ink.bottom());
+    } else if (alignment_ & Qt::AlignBottom) {
+        atMost(line - ink.top());
+    } else {
+        atMost(line - 2 * ink.top());
+        atMost(2 * ink.bottom() - line);
+    }
+    return factor;
 }
 
 const TextLine::Shaped& TextLine::whole() const
@@ -157,9 +199,14 @@ const TextLine::Shaped& TextLine::whole() const
 const TextLine::Shaped& TextLine::fitted()
 {
     const Shaped& full = whole();
-    if (!(full.advance > width() && full.advance > 0))
+    // Shrunk to fit the width, and the height when the layout gives less than the line
+    // needs, but never below the minimum scale: a squeezed window shows a smaller line,
+    // not a cut one.
+    const double byWidth = full.advance > width() && full.advance > 0 ? width() / full.advance : 1;
+    const double byHeight = inkFits(full, height());
+    if (!(std::min(byWidth, byHeight) < 1))
         return full;
-    const double factor = std::max(width() / full.advance, minimumScaleFactor_);
+    const double factor = std::max(std::min(byWidth, byHeight), minimumScaleFactor_);
     QFont smaller = font();
     smaller.setPixelSize(std::max(1, static_cast<int>(QFontInfo(font()).pixelSize() * factor)));
     if (!shrunk_ || shrunk_->font != smaller)
@@ -176,7 +223,8 @@ QSize TextLine::sizeHint() const
 QSize TextLine::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    return QSize(static_cast<int>(std::ceil(hint.width() * minimumScaleFactor_)), hint.height());
+    return QSize(static_cast<int>(std::ceil(hint.width() * minimumScaleFactor_)),
+        static_cast<int>(std::ceil(hint.height() * minimumScaleFactor_)));
 }
 
 TextLine::Placement TextLine::place(const Shaped& shaped) const

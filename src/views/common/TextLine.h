@@ -14,7 +14,7 @@
 namespace viruro {
 
 // One line of text drawn in the widget's font and a colour role, that may shrink down to
-// a minimum scale factor to fit its width. Repaints only when what it shows changes. Text
+// a minimum scale factor to fit its width and height. Repaints only when what it shows changes. Text
 // too large for the paint engine's glyph cache is drawn from images of its glyphs.
 class TextLine final : public QWidget {
 public:
@@ -47,11 +47,14 @@ private:
         double advance = 0;
         double naturalWidth = 0;
         double height = 0;
+        QRectF ink; // the glyphs' outlines, from the top left of the line
     };
     static Shaped shape(const QString& text, const QFont& font);
+    // The largest scale (at most 1) at which the glyphs, not the whole line, fit `height`.
+    double inkFits(const Shaped& shaped, double height) const;
     // In the widget's font; shaped once per text and font.
     const Shaped& whole() const;
-    // In the font that fits the width: the widget's, or one shrunk as far as allowed.
+    // In the font that fits the size: the widget's, or one shrunk as far as allowed.
     const Shaped& fitted();
     // Where the line starts (as QPainter::drawText places it in the widget) and whether it
     // runs past the widget.
