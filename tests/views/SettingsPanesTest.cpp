@@ -196,3 +196,27 @@ TEST_F(Panes, SpectrogramStyleDisablesTheResolutionAndKeepsIt)
     choose(resolution, 3);
     EXPECT_EQ(open()->spectrumResolution(), SpectrumResolution::twentyFourth);
 }
+
+// The chosen segment stands out in the accent colour in either appearance.
+TEST(SegmentedPickerTest, TheChosenSegmentTakesTheAccentColourAndFollowsThePalette)
+{
+    SegmentedPicker picker;
+    picker.addSegment("A", 0);
+    picker.addSegment("C", 1);
+    picker.setSelectedValue(0);
+    auto shows = [&picker](int value, QPalette::ColorRole role) { return picker.segment(value)->palette().color(role); };
+    EXPECT_EQ(shows(0, QPalette::Button), picker.palette().color(QPalette::Highlight));
+    EXPECT_EQ(shows(0, QPalette::ButtonText), picker.palette().color(QPalette::HighlightedText));
+    EXPECT_EQ(shows(1, QPalette::Button), picker.palette().color(QPalette::Button));
+
+    picker.segment(1)->click();
+    QPalette dark = picker.palette();
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
+    dark.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    picker.setPalette(dark);
+    EXPECT_EQ(shows(1, QPalette::Button), QColor(0x0a, 0x84, 0xff));
+    EXPECT_EQ(shows(0, QPalette::Button), QColor(0x3a, 0x3a, 0x3c));
+
+    picker.setSelectedValue(std::nullopt);
+    EXPECT_EQ(shows(1, QPalette::Button), QColor(0x3a, 0x3a, 0x3c));
+}

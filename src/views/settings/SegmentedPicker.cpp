@@ -1,6 +1,7 @@
 #include "views/settings/SegmentedPicker.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -12,6 +13,29 @@ SegmentedPicker::SegmentedPicker(QWidget* parent) : QWidget(parent), group_(new 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     connect(group_, &QButtonGroup::idClicked, this, &SegmentedPicker::chosen);
+    connect(group_, &QButtonGroup::idToggled, this, &SegmentedPicker::showChoice);
+}
+
+void SegmentedPicker::showChoice()
+{
+    // The chosen segment stands out in the accent colour; a sunken button alone hardly
+    // shows in the dark appearance.
+    for (QAbstractButton* button : group_->buttons()) {
+        QPalette colors;
+        if (button->isChecked())
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                colors.setColor(group, QPalette::Button, palette().color(group, QPalette::Highlight));
+                colors.setColor(group, QPalette::ButtonText, palette().color(group, QPalette::HighlightedText));
+            }
+        button->setPalette(colors);
+    }
+}
+
+void SegmentedPicker::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        showChoice();
+    QWidget::changeEvent(event);
 }
 
 void SegmentedPicker::addSegment(const QString& title, int value)

@@ -27,7 +27,12 @@ signals:
     // The user chose a segment.
     void chosen(int value);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showChoice();
+
     QButtonGroup* group_;
 };
 
