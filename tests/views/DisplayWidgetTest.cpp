@@ -25,6 +25,8 @@
 #include "views/meter/SpectrumView.h"
 #include "views/meter/StatisticsFooter.h"
 #include "views/common/StatusLabel.h"
+#include "views/common/ChartAxes.h"
+#include "views/common/ChartScale.h"
 #include "views/common/TextLine.h"
 #include "views/common/Typography.h"
 
@@ -377,6 +379,53 @@ TEST_F(Displays, ASqueezedLineShrinksToKeepItsGlyphsWhole)
     const auto [first, last] = inkRows(render(line, {hint.width(), tiny}));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, tiny - 1);
+}
+
+// The octave labels under a narrow spectrum leave out those that would run together.
+TEST_F(Displays, FrequencyLabelsNeverRunTogether)
+{
+    std::vector<AxisMark> octaves;
+    for (double centre : {31.5, 63.0, 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0, 16000.0})
+        octaves.push_back({centre, centre < 1000 ? QString::number(std::lround(centre)) : QString("%1k").arg(centre / 1000)});
+    const QFont font = Typography::font(TextStyle::caption2);
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (const auto& mark : octaves)
+        widest = std::max(widest, metrics.horizontalAdvance(mark.label));
+
+    struct Case {
+        int width;
+        bool all;
+    };
+    for (const Case chart : {Case{600, true}, Case{200, false}, Case{90, false}}) {
+        QImage image(chart.width, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const QRectF plot(0, 0, chart.width, 4);
+        ChartAxes::drawFrequencyLabels(painter, plot, LogScale({20, 20000}, 0, chart.width), octaves, font, Qt::black);
+        painter.end();
+        // Runs of columns with ink, apart by at least two blank columns: one per label.
+        std::vector<int> runs;
+        int blank = 2;
+        for (int x = 0; x < image.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < image.height() && !ink; ++y)
+                ink = image.pixel(x, y) != qRgb(255, 255, 255);
+            if (ink && blank >= 2)
+                runs.push_back(0);
+            if (ink)
+                ++runs.back();
+            blank = ink ? 0 : blank + 1;
+        }
+        if (chart.all) {
+            EXPECT_EQ(runs.size(), octaves.size()) << chart.width;
+        } else {
+            EXPECT_LT(runs.size(), octaves.size()) << chart.width;
+            EXPECT_GE(runs.size(), 2u) << chart.width;
+        }
+        for (int run : runs)
+            EXPECT_LE(run, widest + 2) << chart.width << ": two labels ran together";
+    }
 }
 
 // The plot leaves room for the level labels as the current font measures them.

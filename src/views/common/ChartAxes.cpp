@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -109,9 +110,15 @@ void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& 
     const std::vector<AxisMark>& marks, const QFont& font, const QColor& color, LabelTexts& texts)
 {
     painter.setPen(color);
+    // In a narrow chart a label that would run into the one before it is left out.
+    std::optional<double> lastRight;
     for (const auto& mark : marks) {
         const double width = texts.width(mark.label, font);
-        texts.draw(painter, QPointF(x(mark.value) - width / 2, plot.bottom() + 2), mark.label, font);
+        const double left = x(mark.value) - width / 2;
+        if (lastRight && left < *lastRight + labelGap)
+            continue;
+        texts.draw(painter, QPointF(left, plot.bottom() + 2), mark.label, font);
+        lastRight = left + width;
     }
 }
 

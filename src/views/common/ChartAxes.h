@@ -46,6 +46,8 @@ void drawLevelLabels(QPainter& painter, const QRectF& plot, const LinearScale& y
 // behind the chart): tall translucent shapes are slow in the raster paint engine.
 void drawFrequencyGrid(QPainter& painter, const QRectF& plot, const LogScale& x, const std::vector<AxisMark>& marks,
     const QColor& color, const QColor& background);
+// Centred under their frequencies, below the plot; in a narrow chart a label that would
+// run into the one before it is left out.
 void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& x,
     const std::vector<AxisMark>& marks, const QFont& font, const QColor& color);
 void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& x,
