@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -7,6 +9,7 @@
 #include "app/ViruroApp.h"
 #include "crew/CrewChat.h"
 #include "model/AppModel.h"
+#include "views/show/QLabStatusView.h"
 #include "views/meter/MonitorView.h"
 #include "views/monitors/DanteStatusView.h"
 #include "views/monitors/DanteWidget.h"
@@ -65,6 +68,18 @@ TEST(MainWindowMonitorsTest, DemoShowsTheMicrophoneDropoutAndTheWindowKeepsItsMi
     QCoreApplication::processEvents();
     EXPECT_GE(window.monitor().width(), 480);
     EXPECT_GE(window.monitor().height(), 600);
+
+    // At the smallest size the header starts below the overlays in the top corners (the
+    // Dante pill and the QLab status), not under them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto* qlabStatus = monitor.findChild<QLabStatusView*>();
+    ASSERT_NE(qlabStatus, nullptr);
+    const int overlaysBottom = std::max(monitor.danteStatus()->geometry().bottom(), qlabStatus->geometry().bottom());
+    const auto captions = monitor.findChildren<QWidget*>();
+    const auto cueCaption = std::find_if(captions.begin(), captions.end(),
+        [](const QWidget* caption) { return caption->accessibleName() == QStringLiteral("CURRENT CUE"); });
+    ASSERT_NE(cueCaption, captions.end());
+    EXPECT_GT((*cueCaption)->mapTo(&monitor, QPoint(0, 0)).y(), overlaysBottom);
 }
 
 } // namespace

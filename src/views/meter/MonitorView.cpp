@@ -39,6 +39,9 @@ namespace viruro {
 
 namespace {
 
+// How far the overlays in the top corners stand from the top.
+constexpr int overlayTop = 12;
+
 // The monitor of a station that lost its primary: its colours drained and its opacity down
 // to 30 %, by `amount` (0: as it is, 1: fully grey), so the change can be eased in and out.
 class GreyedOutEffect final : public QGraphicsEffect {
@@ -376,7 +379,12 @@ void MonitorView::applyScale()
     const auto px = [scale](double points) { return WindowScale::scaled(points, scale); };
     const double capped = std::min(scale, 1.6);
 
-    columnLayout_->setContentsMargins(px(36), px(28), px(36), px(28));
+    // The QLab status and the Dante pill stand over the top corners: in a small window the
+    // column starts below them rather than under them.
+    int overlays = qlabStatus_->sizeHint().height();
+    if (danteStatus_ != nullptr)
+        overlays = std::max(overlays, danteStatus_->sizeHint().height());
+    columnLayout_->setContentsMargins(px(36), std::max(px(28), overlayTop + overlays + 4), px(36), px(28));
     headerRow_->setSpacing(px(48));
     sizeCaption(*cueCaption_, 12, scale);
     cueColumn_->setSpacing(px(10));
@@ -417,12 +425,12 @@ void MonitorView::placeOverlays()
     const QSize hint = qlabStatus_->sizeHint();
     const int trailing = WindowScale::scaled(20, capped);
     const int x = layoutDirection() == Qt::RightToLeft ? trailing : width() - trailing - hint.width();
-    qlabStatus_->setGeometry(x, 12, hint.width(), hint.height());
+    qlabStatus_->setGeometry(x, overlayTop, hint.width(), hint.height());
     qlabStatus_->raise();
     if (danteStatus_ != nullptr) {
         const QSize pill = danteStatus_->sizeHint();
         const int px = layoutDirection() == Qt::RightToLeft ? width() - trailing - pill.width() : trailing;
-        danteStatus_->setGeometry(px, 12, pill.width(), pill.height());
+        danteStatus_->setGeometry(px, overlayTop, pill.width(), pill.height());
         danteStatus_->raise();
     }
 }
