@@ -20,8 +20,8 @@ public:
     explicit Dispatcher(QCoreApplication& application);
     ~Dispatcher() override;
 
-    // Queues `job`; false when there is no dispatcher (no application).
-    static bool post(std::function<void()>& job);
+    // Queues `job`; dropped when there is no dispatcher (no application).
+    static void post(std::function<void()> job);
 
 protected:
     bool event(QEvent* event) override;
@@ -56,16 +56,15 @@ Dispatcher::~Dispatcher()
         current = nullptr;
 }
 
-bool Dispatcher::post(std::function<void()>& job)
+void Dispatcher::post(std::function<void()> job)
 {
     const std::lock_guard guard(lock());
     if (current == nullptr)
-        return false;
+        return;
     current->jobs_.push_back(std::move(job));
     // Under the lock, so the dispatcher cannot go away meanwhile; a queued event of a
     // deleted receiver is dropped by Qt.
     QCoreApplication::postEvent(current, new QEvent(runJob));
-    return true;
 }
 
 bool Dispatcher::event(QEvent* event)
@@ -101,9 +100,8 @@ Q_COREAPP_STARTUP_FUNCTION(createDispatcher)
 
 void post(std::function<void()> job)
 {
-    if (!job)
-        return;
-    Dispatcher::post(job);
+    if (job)
+        Dispatcher::post(std::move(job));
 }
 
 } // namespace viruro::MainThread

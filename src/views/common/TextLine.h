@@ -14,8 +14,9 @@
 namespace viruro {
 
 // One line of text drawn in the widget's font and a colour role, that may shrink down to
-// a minimum scale factor to fit its width and height. Repaints only when what it shows changes. Text
-// too large for the paint engine's glyph cache is drawn from images of its glyphs.
+// a minimum scale factor to fit its width and height. Repaints only when what it shows
+// changes. Text too large for the paint engine's glyph cache is drawn from images of its
+// glyphs.
 class TextLine final : public QWidget {
 public:
     explicit TextLine(QWidget* parent = nullptr);

@@ -19,4 +19,12 @@ int scaled(double size, double scale)
     return std::isfinite(pixels) ? static_cast<int>(std::lround(std::clamp(pixels, -1e6, 1e6))) : 0;
 }
 
+bool adopt(double& current, double next)
+{
+    if (next == current || !std::isfinite(next) || next <= 0)
+        return false;
+    current = next;
+    return true;
+}
+
 } // namespace viruro::WindowScale

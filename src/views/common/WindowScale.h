@@ -16,5 +16,9 @@ double forSize(const QSizeF& size);
 // `size` points at `scale`, in whole logical pixels.
 int scaled(double size, double scale);
 
+// Makes `next` the `current` scale when it is a usable one (finite, above zero) and differs;
+// true when it did, so the caller lays itself out again.
+bool adopt(double& current, double next);
+
 } // namespace WindowScale
 } // namespace viruro

@@ -13,6 +13,7 @@
 #include "views/common/Symbol.h"
 #include "views/common/Typography.h"
 #include "views/common/Unhinged.h"
+#include "views/common/WindowScale.h"
 
 namespace viruro {
 
@@ -75,9 +76,8 @@ void FeedbackWarningView::setReplay(std::optional<ReplayContext> replay)
 
 void FeedbackWarningView::setScale(double scale)
 {
-    if (scale == scale_ || !std::isfinite(scale) || scale <= 0)
+    if (!WindowScale::adopt(scale_, scale))
         return;
-    scale_ = scale;
     updateGeometry();
     update();
 }

@@ -38,6 +38,12 @@ QString waitingText()
     return QStringLiteral("Waiting for audio\u2026");
 }
 
+// Where the bars or the line may draw: a point around the plot.
+QRectF spectrumClip(const QRectF& plot)
+{
+    return plot.adjusted(-1, -1, 1, 1);
+}
+
 // The octave centres and their labels, alike in every locale.
 const std::vector<AxisMark>& octaveMarks()
 {
@@ -198,8 +204,8 @@ QRectF SpectrumChart::plotArea() const
 
 QRect SpectrumChart::plotUpdateArea() const
 {
-    // The spectrum is clipped to a point around the plot; the labels lie further out.
-    return plotArea().adjusted(-1, -1, 1, 1).toAlignedRect();
+    // The spectrum is clipped to that; the labels lie further out.
+    return spectrumClip(plotArea()).toAlignedRect();
 }
 
 QSize SpectrumChart::sizeHint() const
@@ -305,7 +311,7 @@ void SpectrumChart::paintEvent(QPaintEvent* event)
         hoverRow = rowContaining(rows_, *hoverFrequency_);
 
     painter.save();
-    painter.setClipRect(plot.adjusted(-1, -1, 1, 1));
+    painter.setClipRect(spectrumClip(plot));
     if (style_ == Style::bars)
         paintBars(painter, plot, domain, feedbackRow, hoverRow);
     else

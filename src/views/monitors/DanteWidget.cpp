@@ -13,6 +13,7 @@
 #include "views/common/DisplayColors.h"
 #include "views/common/Symbol.h"
 #include "views/common/Typography.h"
+#include "views/common/WindowScale.h"
 
 namespace viruro {
 
@@ -72,9 +73,8 @@ DanteWidget::DanteWidget(DanteMonitor& dante, int maximumListed, QWidget* parent
 
 void DanteWidget::setScale(double scale)
 {
-    if (scale == scale_ || !std::isfinite(scale) || scale <= 0)
+    if (!WindowScale::adopt(scale_, scale))
         return;
-    scale_ = scale;
     updateGeometry();
     update();
 }

@@ -8,6 +8,7 @@
 
 #include "views/common/Typography.h"
 #include "views/common/Unhinged.h"
+#include "views/common/WindowScale.h"
 
 namespace viruro {
 
@@ -97,9 +98,8 @@ void MicAlertBanner::refreshTitle()
 
 void MicAlertBanner::setScale(double scale)
 {
-    if (scale == scale_ || !std::isfinite(scale) || scale <= 0)
+    if (!WindowScale::adopt(scale_, scale))
         return;
-    scale_ = scale;
     updateGeometry();
     update();
 }
