@@ -19,6 +19,8 @@
 namespace viruro {
 namespace {
 
+using namespace std::chrono_literals;
+
 // One run of the built program in demo mode, offscreen, with settings and data folders of
 // its own, printing its readout and crew state.
 class Station {
@@ -101,20 +103,51 @@ bool showsLevel(const QString& readout)
     return level.match(readout).hasMatch();
 }
 
+// Runs the event loop, reading both stations, until `done` or `timeout` passed.
+template <class Done>
+bool waitFor(Station& a, Station& b, Done done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeout.count() && a.running() && b.running()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+        a.poll();
+        b.poll();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+// A primary and a secondary that asks for it, named for this run only in case another run
+// shares the daemon.
+struct Crew {
+    explicit Crew(const QString& kind)
+        : foh(QStringLiteral("FOH ") + kind + QString::number(QCoreApplication::applicationPid()))
+        , stage(QStringLiteral("Stage ") + kind + QString::number(QCoreApplication::applicationPid()))
+        , primary(QStringLiteral(R"({"crewRole":"primary","stationName":"%1"})").arg(foh))
+        , secondary(QStringLiteral(R"({"crewRole":"secondary","stationName":"%1","crewPrimary":"%2"})").arg(stage, foh))
+    {
+    }
+
+    const QString foh;
+    const QString stage;
+    Station primary;
+    Station secondary;
+};
+
 // A primary and a secondary on this machine find each other through the Avahi daemon:
 // the secondary shows the primary's level and cues, and the primary lists the secondary.
 TEST(CrewEndToEndTest, ASecondaryShowsThePrimarysLevelAndCues)
 {
     if (!test::avahiDaemonAnswers())
         GTEST_SKIP() << "no Avahi daemon answers on the system bus (scripts/test starts one)";
-    // Names of this run only, in case another run shares the daemon.
-    const QString suffix = QString::number(QCoreApplication::applicationPid());
-    const QString foh = QStringLiteral("FOH ") + suffix;
-    const QString stage = QStringLiteral("Stage ") + suffix;
-
-    Station primary(QStringLiteral(R"({"crewRole":"primary","stationName":"%1"})").arg(foh));
-    Station secondary(
-        QStringLiteral(R"({"crewRole":"secondary","stationName":"%1","crewPrimary":"%2"})").arg(stage, foh));
+    Crew crew(QString{});
+    const QString& foh = crew.foh;
+    const QString& stage = crew.stage;
+    Station& primary = crew.primary;
+    Station& secondary = crew.secondary;
     ASSERT_TRUE(primary.started());
     ASSERT_TRUE(secondary.started());
 
@@ -138,39 +171,14 @@ TEST(CrewEndToEndTest, ASecondaryShowsThePrimarysLevelAndCues)
     ASSERT_TRUE(mirroredAt) << "secondary:\n" << secondary.log();
     EXPECT_LE(*mirroredAt - *linkedAt, 2000) << secondary.log();
 
-    for (int wait = 0; wait < 40 && !primary.crew.contains(QStringLiteral("[%1]").arg(stage)); ++wait) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(50);
-        primary.poll();
-    }
+    waitFor(primary, secondary, [&] { return primary.crew.contains(QStringLiteral("[%1]").arg(stage)); }, 4s);
     EXPECT_TRUE(primary.crew.startsWith(QStringLiteral("crew: sharing 1 | stations: [%1] [%2]").arg(foh, stage)))
         << primary.crew.toStdString();
     // The cue the secondary shows is the one the primary runs.
     auto cueOf = [](const Station& station) { return station.crew.section(QStringLiteral("cue: "), 1); };
-    for (int wait = 0; wait < 40 && cueOf(secondary) != cueOf(primary); ++wait) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(50);
-        primary.poll();
-        secondary.poll();
-    }
+    waitFor(primary, secondary, [&] { return cueOf(secondary) == cueOf(primary); }, 4s);
     EXPECT_FALSE(cueOf(secondary).isEmpty());
     EXPECT_EQ(cueOf(secondary), cueOf(primary));
-}
-
-// Runs the event loop, reading both stations, until `done` or 20 seconds passed.
-template <class Done> bool waitFor(Station& a, Station& b, Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000 && a.running() && b.running()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-        a.poll();
-        b.poll();
-        if (done())
-            return true;
-    }
-    return false;
 }
 
 // Through the Avahi daemon, a secondary and its primary chat: a message reaches the other
@@ -180,12 +188,11 @@ TEST(CrewEndToEndTest, StationsChatAndAnUrgentAlertIsSeen)
 {
     if (!test::avahiDaemonAnswers())
         GTEST_SKIP() << "no Avahi daemon answers on the system bus (scripts/test starts one)";
-    const QString suffix = QString::number(QCoreApplication::applicationPid());
-    const QString foh = QStringLiteral("FOH chat ") + suffix;
-    const QString stage = QStringLiteral("Stage chat ") + suffix;
-    Station primary(QStringLiteral(R"({"crewRole":"primary","stationName":"%1"})").arg(foh));
-    Station secondary(
-        QStringLiteral(R"({"crewRole":"secondary","stationName":"%1","crewPrimary":"%2"})").arg(stage, foh));
+    Crew crew(QStringLiteral("chat "));
+    const QString& foh = crew.foh;
+    const QString& stage = crew.stage;
+    Station& primary = crew.primary;
+    Station& secondary = crew.secondary;
     ASSERT_TRUE(primary.started());
     ASSERT_TRUE(secondary.started());
     const auto failure = [&] { return "secondary:\n" + secondary.log() + "\nprimary:\n" + primary.log(); };
