@@ -1,9 +1,8 @@
 #include "platform/OutsideText.h"
 
-#include <QFont>
-#include <QTextLayout>
-
 #include <gtest/gtest.h>
+
+#include "BidiReading.h"
 
 namespace viruro {
 namespace {
@@ -44,36 +43,22 @@ TEST(OutsideTextTest, RemovesEveryBidiControlWhereIsolatesCannotBeDrawn)
               "\u05e9\u05dc\u05d5\u05dd ok");
 }
 
-// Where the program's own words after an outside name end up on screen.
-std::vector<qreal> xOfEachCharacter(const QString& text, qsizetype from, qsizetype count)
-{
-    QTextLayout layout(text, QFont());
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(10000);
-    layout.endLayout();
-    std::vector<qreal> xs;
-    for (qsizetype i = from; i < from + count; ++i) {
-        xs.push_back(line.cursorToX(int(i)));
-    }
-    return xs;
-}
-
 TEST(OutsideTextTest, OurWordsAfterAHostileNameStillReadLeftToRight)
 {
-    for (const QString& control : {rlo, rle}) {
-        const QString name = OutsideText::isolated("Amp" + control + "txt.exe");
-        const QString text = name + " offline";
-        const auto xs = xOfEachCharacter(text, name.size() + 1, 7);
-        for (size_t i = 1; i < xs.size(); ++i) {
-            EXPECT_LT(xs[i - 1], xs[i]) << "character " << i << " of \"offline\"";
-        }
-        const auto nameXs = xOfEachCharacter(text, 1, 3);
-        EXPECT_LT(nameXs.back(), xs.front()) << "the name stands before our words";
+    for (const QString& name : {"Amp" + rlo + "txt.exe", "Mix" + rle + "\u05D0\u05D1 2", rle + rlo + "1 \u05D2"}) {
+        EXPECT_TRUE(test::drawnAsComposed(OutsideText::isolated(name) + " offline",
+            {test::outside(name), test::ours(" offline")}))
+            << name.toStdString();
+        EXPECT_FALSE(test::drawnAsComposed(name + " offline", {test::outside(name), test::ours(" offline")}))
+            << "the same text without the isolate is turned around: " << name.toStdString();
     }
+}
+
+TEST(OutsideTextTest, ARightToLeftNameStillReadsRightToLeft)
+{
+    const QString name = "2 \u05D1\u05DE\u05D4";
+    EXPECT_TRUE(test::readsRightToLeft(OutsideText::isolated(name)));
+    EXPECT_FALSE(test::readsRightToLeft(name)) << "drawn alone on a left-to-right line, its number leads";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "SettingsFixture.h"
 #include "TestDates.h"
 #include "dante/DanteMonitor.h"
+#include "BidiReading.h"
 #include "fakes/FakeDnsSd.h"
 #include "views/common/ContentUnavailableView.h"
 #include "views/monitors/DanteDeviceTableModel.h"
@@ -38,9 +39,10 @@ protected:
     }
 
     void settle() const { QCoreApplication::processEvents(); }
+    // The words of a cell; how its names are isolated is checked with the other outside names.
     QString cell(int row, int column) const
     {
-        return view->tableModel().index(row, column).data().toString();
+        return test::words(view->tableModel().index(row, column).data().toString());
     }
 
     void SetUp() override
@@ -152,8 +154,8 @@ TEST_F(DanteDevicesViewTest, TheLogListsDropoutsAndReturnsNewestFirst)
     const auto& log = view->log().model();
     EXPECT_EQ(view->log().shown(), &view->log().list());
     ASSERT_EQ(log.rowCount(), 2);
-    EXPECT_EQ(log.index(0).data().toString(), "Amp-Rack-L came back, 9:43:10 PM");
-    EXPECT_EQ(log.index(1).data().toString(), "Amp-Rack-L went offline, 9:41:05 PM");
+    EXPECT_EQ(log.index(0).data(Qt::AccessibleTextRole).toString(), "Amp-Rack-L came back, 9:43:10 PM");
+    EXPECT_EQ(log.index(1).data(Qt::AccessibleTextRole).toString(), "Amp-Rack-L went offline, 9:41:05 PM");
 }
 
 } // namespace

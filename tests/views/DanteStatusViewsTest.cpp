@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "SettingsFixture.h"
 #include "TestDates.h"
 #include "dante/DanteMonitor.h"
@@ -57,7 +58,7 @@ TEST(DanteStatusViewTest, PillSaysHowManyAreOnlineOrWhichAreOffline)
     };
     for (const Case& c : cases) {
         const auto pill = DanteStatusView::pill(c.devices);
-        EXPECT_EQ(pill.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(test::words(pill.text), QString::fromUtf8(c.text));
         EXPECT_EQ(pill.color, c.color);
         EXPECT_EQ(pill.isWarning, c.warning);
         EXPECT_EQ(pill.accessibleLabel, QString::fromUtf8(c.label));
@@ -80,7 +81,7 @@ TEST(DanteWidgetTest, PanelTexts)
             "Dante warning, 2 offline, 4 of 6 online"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DanteWidget::offlineTitle(c.devices), c.state);
+        EXPECT_EQ(test::words(DanteWidget::offlineTitle(c.devices)), c.state);
         EXPECT_EQ(DanteWidget::onlineSummary(c.devices), QString::fromUtf8(c.summary));
         EXPECT_EQ(DanteWidget::accessibleLabel(c.devices), QString::fromUtf8(c.label));
     }
@@ -157,10 +158,10 @@ TEST_F(DanteViewsTest, PanelListsTheFirstDevicesOfflineFirstAndSumsUpTheRest)
     QObject::connect(&panel, &DanteWidget::openRequested, [&opened] { ++opened; });
     const auto names = panel.listedNames();
     ASSERT_EQ(names.size(), 8u);
-    EXPECT_EQ(names.front(), QStringLiteral("Amp-Rack-L")) << "offline first";
+    EXPECT_EQ(test::words(names.front()), QStringLiteral("Amp-Rack-L")) << "offline first";
     EXPECT_EQ(panel.shownMoreText(), QStringLiteral("+2 more"));
     EXPECT_EQ(DanteWidget::moreText(8, 8), std::nullopt);
-    EXPECT_EQ(panel.stateText(), QStringLiteral("Amp-Rack-L offline"));
+    EXPECT_EQ(test::words(panel.stateText()), QStringLiteral("Amp-Rack-L offline"));
     EXPECT_EQ(panel.captionText(), QStringLiteral("9 of 10 online"));
 
     show(devices(8));

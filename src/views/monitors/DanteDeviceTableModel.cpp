@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "views/common/DisplayColors.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -17,9 +18,16 @@ const std::array<QString, DanteDeviceTableModel::columnCount_> titles{QStringLit
 
 const QString missing = QStringLiteral("\u2014");
 
-QString text(const std::optional<std::string>& value)
+// A name or detail as the device sent it: isolated on screen, without bidi controls for the
+// screen reader, as it is for the field it is copied from.
+QString text(const std::optional<std::string>& value, int role)
 {
-    return value ? QString::fromStdString(*value) : missing;
+    if (!value)
+        return missing;
+    if (role == Qt::DisplayRole)
+        return fromOutside(*value);
+    const QString plain = QString::fromStdString(*value);
+    return role == Qt::AccessibleTextRole ? OutsideText::withoutBidiControls(plain) : plain;
 }
 
 // The status dot, 7 points across.
@@ -83,15 +91,15 @@ QVariant DanteDeviceTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case name:
-        return QString::fromStdString(device.name());
+        return text(device.name(), role);
     case model:
-        return text(device.model);
+        return text(device.model, role);
     case manufacturer:
-        return text(device.manufacturer);
+        return text(device.manufacturer, role);
     case address:
-        return text(device.address);
+        return text(device.address, role);
     case firmware:
-        return text(device.firmware);
+        return text(device.firmware, role);
     default:
         return {};
     }

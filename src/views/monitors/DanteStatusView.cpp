@@ -13,6 +13,7 @@
 #include "views/common/AccessibleAnnouncer.h"
 #include "views/common/Symbol.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -108,7 +109,7 @@ DanteStatusView::Pill DanteStatusView::pill(const std::vector<DanteDevice>& devi
             ColorRole::secondary, false,
             QStringLiteral("Dante, ") + number(online) + QStringLiteral(" devices online")};
     }
-    const QString text = offline.size() == 1 ? QString::fromStdString(offline.front()) + QStringLiteral(" offline")
+    const QString text = offline.size() == 1 ? fromOutside(offline.front()) + QStringLiteral(" offline")
                                              : number(offline.size()) + QStringLiteral(" Dante devices offline");
     return Pill{text, ColorRole::orange, true,
         QStringLiteral("Dante warning, ") + number(offline.size()) + QStringLiteral(" offline")};
@@ -119,7 +120,8 @@ std::vector<QString> DanteStatusView::announcements(const std::vector<std::strin
     std::vector<QString> texts;
     for (const std::string& name : after)
         if (std::find(before.begin(), before.end(), name) == before.end())
-            texts.push_back(QStringLiteral("Dante device ") + QString::fromStdString(name) + QStringLiteral(" went offline"));
+            texts.push_back(QStringLiteral("Dante device ") + OutsideText::withoutBidiControls(QString::fromStdString(name))
+                + QStringLiteral(" went offline"));
     return texts;
 }
 

@@ -13,6 +13,7 @@
 #include "views/common/DisplayColors.h"
 #include "views/common/Symbol.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 #include "views/common/WindowScale.h"
 
 namespace viruro {
@@ -95,7 +96,7 @@ std::optional<QString> DanteWidget::offlineTitle(const std::vector<DanteDevice>&
         return std::nullopt;
     if (offline == 1) {
         const auto device = std::find_if(devices.begin(), devices.end(), [](const DanteDevice& d) { return !d.isOnline; });
-        return QString::fromStdString(device->name()) + QStringLiteral(" offline");
+        return fromOutside(device->name()) + QStringLiteral(" offline");
     }
     return number(offline) + QStringLiteral(" devices offline");
 }
@@ -155,7 +156,7 @@ std::vector<QString> DanteWidget::listedNames() const
     std::vector<QString> names;
     const std::size_t listed = listedFor(width(), height());
     for (std::size_t i = 0; i < listed; ++i)
-        names.push_back(QString::fromStdString(devices_[i].name()));
+        names.push_back(fromOutside(devices_[i].name()));
     return names;
 }
 
@@ -327,7 +328,7 @@ void DanteWidget::paintEvent(QPaintEvent*)
             const double room = std::max(0.0, x + columnWidth - textLeft);
             painter.setPen(device.isOnline ? secondary : orange);
             painter.drawText(QRectF(textLeft, y, room, at.rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                metrics.elidedText(QString::fromStdString(device.name()), Qt::ElideMiddle, room));
+                metrics.elidedText(fromOutside(device.name()), Qt::ElideMiddle, room));
         }
     }
     if (auto more = moreText(devices_.size(), listed))

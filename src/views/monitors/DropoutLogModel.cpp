@@ -1,6 +1,7 @@
 #include "views/monitors/DropoutLogModel.h"
 
 #include "views/common/DateTimeText.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -23,13 +24,14 @@ QVariant DropoutLogModel::data(const QModelIndex& index, int role) const
     const DanteEvent& event = events_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return QString::fromStdString(event.device) + QLatin1Char(' ') + action(event.kind) + QStringLiteral(", ")
+        return fromOutside(event.device) + QLatin1Char(' ') + action(event.kind) + QStringLiteral(", ")
             + DateTimeText::timeOfDay(event.date);
+    case Qt::AccessibleTextRole:
+        return OutsideText::withoutBidiControls(data(index, Qt::DisplayRole).toString());
     case kindRole:
         return static_cast<int>(event.kind);
     case deviceRole:
-        return QString::fromStdString(event.device);
+        return fromOutside(event.device);
     case actionRole:
         return action(event.kind);
     case timeRole:
