@@ -17,6 +17,7 @@
 #include "app/ViruroApp.h"
 #include "crew/CrewLink.h"
 #include "model/AppModel.h"
+#include "platform/OutsideText.h"
 #include "platform/TerminationSignals.h"
 #include "views/common/TextLine.h"
 #include "views/crew/ChatBubble.h"
@@ -101,7 +102,9 @@ void traceChat(viruro::ViruroApp& app)
         for (const viruro::ChatMessage& message : messages)
             if (message.sender == crew.stationName()
                 && viruro::ChatBubble::footer(message, true, crew.stationName()) == viruro::ChatBubble::Footer::seenBy)
-                line += QStringLiteral(" [%1]").arg(viruro::ChatBubble::seenByText(message));
+                // A terminal draws no isolates.
+                line += QStringLiteral(" [%1]").arg(
+                    viruro::OutsideText::withoutBidiControls(viruro::ChatBubble::seenByText(message)));
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
     });

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "app/MainWindow.h"
 #include "app/ViruroApp.h"
 #include "crew/CrewChat.h"
@@ -35,7 +36,7 @@ TEST(MainWindowMonitorsTest, DemoShowsTheMicrophoneDropoutAndTheWindowKeepsItsMi
     ASSERT_NE(alerts, nullptr);
     const auto banners = alerts->banners();
     ASSERT_EQ(banners.size(), 1u);
-    EXPECT_EQ(banners[0]->title(), QStringLiteral("VARNOCK \u00B7 Dropout"));
+    EXPECT_EQ(test::words(banners[0]->title()), QStringLiteral("VARNOCK \u00B7 Dropout"));
     EXPECT_TRUE(banners[0]->isVisible());
 
     app.model().settings().setMicMonitoringEnabled(false);

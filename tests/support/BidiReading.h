@@ -21,6 +21,13 @@ inline QString words(const QString& shown)
     return OutsideText::withoutBidiControls(shown);
 }
 
+inline QStringList words(QStringList shown)
+{
+    for (QString& each : shown)
+        each = words(each);
+    return shown;
+}
+
 inline std::optional<QString> words(const std::optional<QString>& shown)
 {
     return shown ? std::optional(words(*shown)) : std::nullopt;
@@ -90,13 +97,15 @@ inline ::testing::AssertionResult drawnAsComposed(const QString& text, const std
             if (!x)
                 continue;
             if (!piece.isOutside && previous && *x <= *previous)
-                return ::testing::AssertionFailure() << "our words \"" << piece.text.toStdString() << "\" read backwards";
+                return ::testing::AssertionFailure()
+                    << "our words \"" << piece.text.toStdString() << "\" read backwards";
             previous = x;
             leftmost = std::min(leftmost.value_or(*x), *x);
             rightmost = std::max(rightmost.value_or(*x), *x);
         }
         if (leftmost && rightmostBefore && *leftmost <= *rightmostBefore)
-            return ::testing::AssertionFailure() << "\"" << piece.text.toStdString() << "\" is drawn into what stands before it";
+            return ::testing::AssertionFailure()
+                << "\"" << piece.text.toStdString() << "\" is drawn into what stands before it";
         if (rightmost)
             rightmostBefore = rightmost;
         at = found + piece.text.size();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "EventLoopWait.h"
 #include "TestDates.h"
 #include "common/Clock.h"
@@ -109,7 +110,7 @@ TEST(LostConnectionBannerTest, SearchingOnlyWithoutALinkedOrAFoundPrimary)
     for (const Case& c : cases) {
         const LostConnectionBanner::Wording wording = LostConnectionBanner::wording(c.linked, c.found, c.preferred);
         EXPECT_EQ(wording.form, c.form) << c.what;
-        EXPECT_EQ(wording.title, c.title) << c.what;
+        EXPECT_EQ(test::words(wording.title), c.title) << c.what;
         EXPECT_EQ(wording.symbol, c.form == Form::lost ? Symbol::wifiExclamationmark : Symbol::antenna);
     }
 }
@@ -124,7 +125,7 @@ TEST_F(CrewBannersTest, PendingUrgentMessagesStandAsBannersUntilThisStationAckno
     EXPECT_TRUE(announced.isEmpty()) << "what waits already is not announced";
     const UrgentBanner& first = banners.banner(0);
     EXPECT_EQ(first.text(), "Mic dead: Anna");
-    EXPECT_EQ(first.detail(), QString::fromUtf8("From Stage at 10:13:21 PM \u00B7 Cue 12"));
+    EXPECT_EQ(test::words(first.detail()), QString::fromUtf8("From Stage at 10:13:21 PM \u00B7 Cue 12"));
     EXPECT_EQ(first.shownSymbol(), Symbol::micSlashFill);
     EXPECT_EQ(first.accessibleName(), "Urgent from Stage: Mic dead: Anna");
     EXPECT_EQ(first.gotIt().toolTip(), "Acknowledge (Ctrl+Return)");
@@ -140,7 +141,7 @@ TEST_F(CrewBannersTest, PendingUrgentMessagesStandAsBannersUntilThisStationAckno
     ASSERT_EQ(banners.bannerCount(), 3);
     EXPECT_EQ(banners.banner(0).text(), "Feedback 0");
     EXPECT_EQ(banners.banner(2).text(), "Feedback 2");
-    EXPECT_EQ(banners.banner(2).detail(), "From Mon at 10:13:32 PM");
+    EXPECT_EQ(test::words(banners.banner(2).detail()), "From Mon at 10:13:32 PM");
     EXPECT_EQ(banners.banner(2).shownSymbol(), Symbol::warningFill);
     EXPECT_TRUE(banners.moreLine().isVisibleTo(&banners));
     EXPECT_EQ(banners.moreLine().text(), "1 more urgent messages in the chat");

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "EventLoopWait.h"
 #include "TestDates.h"
 #include "common/Clock.h"
@@ -85,11 +86,12 @@ TEST(CrewStatusLabelTest, EveryStateHasItsWordsAndColour)
     };
     for (const Case& c : cases) {
         const CrewStatusLabel::Presentation shown = CrewStatusLabel::presentation(c.status, c.receiving);
-        EXPECT_EQ(shown.text, c.text);
+        EXPECT_EQ(test::words(shown.text), c.text);
         EXPECT_EQ(shown.color, c.color) << c.text.toStdString();
     }
     EXPECT_EQ(CrewHeader::stationsText({}), "Just you so far");
-    EXPECT_EQ(CrewHeader::stationsText({"FOH", "Stage <i>L</i>"}), QString::fromUtf8("FOH \u00B7 Stage <i>L</i>"));
+    EXPECT_EQ(test::words(CrewHeader::stationsText({"FOH", "Stage <i>L</i>"})),
+        QString::fromUtf8("FOH \u00B7 Stage <i>L</i>"));
 }
 
 TEST(CrewChatToolbarButtonTest, TheBadgeCountsToNinetyNineAndTheScreenReaderHearsTheCount)
@@ -148,7 +150,7 @@ TEST(ChatBubbleTest, UnderAnUrgentMessageStandsWhoSawItOrGotIt)
         shown.acknowledgedBy = c.acknowledged;
         EXPECT_EQ(ChatBubble::footer(shown, c.sender == "FOH", "FOH"), c.footer) << c.what;
         if (c.footer == Footer::seenBy) {
-            EXPECT_EQ(ChatBubble::seenByText(shown), c.seenBy) << c.what;
+            EXPECT_EQ(test::words(ChatBubble::seenByText(shown)), c.seenBy) << c.what;
         }
     }
 
@@ -162,7 +164,8 @@ TEST(ChatBubbleTest, UnderAnUrgentMessageStandsWhoSawItOrGotIt)
     EXPECT_EQ(ChatBubble::spokenText(message("Stage left", "Mic dead: Anna", 0, true), false),
         "Urgent, Stage left: Mic dead: Anna");
     EXPECT_EQ(ChatBubble::spokenText(message("FOH", "Go", 0), true), "You: Go");
-    EXPECT_EQ(ChatBubble::cueText(message("A", "x", 0, false, std::nullopt, "12")), QString::fromUtf8("\u00B7 Cue 12"));
+    EXPECT_EQ(test::words(ChatBubble::cueText(message("A", "x", 0, false, std::nullopt, "12"))),
+        QString::fromUtf8("\u00B7 Cue 12"));
     EXPECT_EQ(ChatBubble::cueText(message("A", "x", 0)), "");
 }
 
@@ -277,7 +280,7 @@ TEST_F(CrewViewsTest, OnScreenThePanelCountsNothingUnreadAndASecondaryWithoutALi
     EXPECT_FALSE(panel.composer().isEnabled()) << "searching";
     EXPECT_FALSE(panel.alerts().isEnabled());
     EXPECT_EQ(static_cast<const StatusLabel&>(panel.header().status().label()).text(), "Looking for primary");
-    EXPECT_EQ(panel.header().stations().text(), "Stage");
+    EXPECT_EQ(test::words(panel.header().stations().text()), "Stage");
 
     crew.chat().receive(message("FOH", "one", 1), true);
     crew.chat().receive(message("FOH", "two", 2), true);
@@ -313,7 +316,7 @@ TEST_F(CrewViewsTest, QuickAlertsNameThePickedMicAndKeepIt)
     mics.simulate({}, MicChannelNames{"Anna", "Ben"});
     ASSERT_EQ(picker.count(), 4) << "No mic, a divider, two names";
     EXPECT_EQ(picker.toolTip(), "The radio mic for Mic dead and Swapping pack");
-    picker.setCurrentIndex(picker.findText("Anna"));
+    picker.setCurrentIndex(picker.findData("Anna"));
     EXPECT_EQ(bar.micName(), "Anna");
     bar.button(QuickAlert::micDead).click();
     bar.button(QuickAlert::standBy).click();

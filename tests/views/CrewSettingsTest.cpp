@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "SettingsFixture.h"
 #include "common/Clock.h"
 #include "crew/CrewLink.h"
@@ -82,7 +83,9 @@ TEST(CrewPrimaryChoices, FirstOneFoundTheFoundPrimariesAndAStoredOneNotFound)
         {{"FOH"}, "foh", {first, divider, {"FOH", "FOH"}, {"foh (not found)", "foh"}}},
     };
     for (const Case& c : cases) {
-        const std::vector<Choice> choices = CrewSettings::primaryChoices(c.available, c.preferred);
+        std::vector<Choice> choices = CrewSettings::primaryChoices(c.available, c.preferred);
+        for (Choice& choice : choices)
+            choice.title = test::words(choice.title);
         QStringList titles;
         for (const Choice& choice : choices)
             titles << (choice.isDivider ? QStringLiteral("--") : choice.title + "=" + choice.value);
@@ -143,19 +146,19 @@ TEST_F(CrewSettingsTest, ConnectToFollowsWhatBrowsingFindsAndKeepsTheStoredPrima
     chooseRole(CrewRole::secondary);
     auto& picker = child<QComboBox>(*pane, "connectTo");
     EXPECT_EQ(items(picker), (QStringList{"First one found", "FOH (not found)"}));
-    EXPECT_EQ(picker.currentText(), "FOH (not found)");
+    EXPECT_EQ(test::words(picker.currentText()), "FOH (not found)");
 
     ASSERT_NE(dnsSd.browser(), nullptr);
     dnsSd.browser()->add("Stage 2");
     EXPECT_EQ(items(picker), (QStringList{"First one found", "--", "Stage 2", "FOH (not found)"}));
-    EXPECT_EQ(picker.currentText(), "FOH (not found)");
+    EXPECT_EQ(test::words(picker.currentText()), "FOH (not found)");
     dnsSd.browser()->add("FOH");
     EXPECT_EQ(items(picker), (QStringList{"First one found", "--", "FOH", "Stage 2"}));
-    EXPECT_EQ(picker.currentText(), "FOH");
+    EXPECT_EQ(test::words(picker.currentText()), "FOH");
 
     choose(picker, 0);
     EXPECT_EQ(settings->crewPrimary(), "");
-    EXPECT_EQ(picker.currentText(), "First one found");
+    EXPECT_EQ(test::words(picker.currentText()), "First one found");
     choose(picker, 3);
     EXPECT_EQ(settings->crewPrimary(), "Stage 2");
     EXPECT_EQ(open()->crewPrimary(), "Stage 2");

@@ -1,6 +1,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "TestDates.h"
 #include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
@@ -43,8 +44,8 @@ TEST(MicAlertBannerTest, WordingColourAndSymbolFollowTheKind)
     };
     for (const Case& c : cases) {
         const MicIssue shown = issue("demo#3", "VARNOCK", c.kind);
-        EXPECT_EQ(MicAlertBanner::title(shown, false), QString::fromUtf8(c.plain));
-        EXPECT_EQ(MicAlertBanner::title(shown, true), QString::fromUtf8(c.unhinged));
+        EXPECT_EQ(test::words(MicAlertBanner::title(shown, false)), QString::fromUtf8(c.plain));
+        EXPECT_EQ(test::words(MicAlertBanner::title(shown, true)), QString::fromUtf8(c.unhinged));
         // The screen reader always hears the plain caption.
         EXPECT_EQ(MicAlertBanner::accessibleLabel(shown),
             QStringLiteral("VARNOCK, ") + QString::fromUtf8(c.plain).section(QStringLiteral(" \u00B7 "), 1));
@@ -106,7 +107,7 @@ TEST_F(MicAlertsViewTest, ShowsOneBannerPerIssueInTheMonitorsOrder)
     QStringList announced;
     QObject::connect(&view, &MicAlertsView::announced, [&announced](const QString& text) { announced << text; });
     ASSERT_EQ(view.banners().size(), 1u);
-    EXPECT_EQ(view.banners()[0]->title(), QStringLiteral("VARNOCK \u00B7 Dropout"));
+    EXPECT_EQ(test::words(view.banners()[0]->title()), QStringLiteral("VARNOCK \u00B7 Dropout"));
     EXPECT_EQ(announced.count(), 0) << "what shows at first is not announced";
 
     // Two issues on one channel stand side by side, both orange.
@@ -122,18 +123,18 @@ TEST_F(MicAlertsViewTest, ShowsOneBannerPerIssueInTheMonitorsOrder)
     mics.simulate({issue("A#1", "VARNOCK", Kind::dropout), issue("A#2", "Lead Vox", Kind::lowSignal),
         issue("A#2", "Lead Vox", Kind::lowBattery)});
     ASSERT_EQ(view.banners(), banners);
-    EXPECT_EQ(banners[1]->title(), QStringLiteral("Lead Vox · Low signal"));
+    EXPECT_EQ(test::words(banners[1]->title()), QStringLiteral("Lead Vox · Low signal"));
     EXPECT_EQ(banners[2]->accessibleName(), QStringLiteral("Lead Vox, Low battery"));
     mics.simulate({issue("A#2", "Lead", Kind::lowSignal), issue("A#2", "Lead", Kind::lowBattery)});
     mics.simulate({issue("A#1", "VARNOCK", Kind::dropout), issue("A#2", "Lead", Kind::lowSignal),
         issue("A#2", "Lead", Kind::lowBattery)});
     ASSERT_EQ(view.banners().size(), 3u);
-    EXPECT_EQ(view.banners()[1]->title(), QStringLiteral("Lead · Low signal")) << "also while the row changes";
+    EXPECT_EQ(test::words(view.banners()[1]->title()), QStringLiteral("Lead · Low signal")) << "also while the row changes";
     EXPECT_EQ(announced, QStringList{QStringLiteral("VARNOCK Dropout")});
     announced.clear();
 
     settings.setUnhingedMode(true);
-    EXPECT_EQ(view.banners()[0]->title(), QStringLiteral("VARNOCK \u00B7 fucking died"));
+    EXPECT_EQ(test::words(view.banners()[0]->title()), QStringLiteral("VARNOCK \u00B7 fucking died"));
     EXPECT_EQ(view.banners()[0]->accessibleName(), QStringLiteral("VARNOCK, Dropout"));
 
     mics.simulate({});

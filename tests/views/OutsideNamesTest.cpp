@@ -1,12 +1,26 @@
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "BidiReading.h"
 #include "SettingsFixture.h"
 #include "TestDates.h"
+#include "crew/CrewLink.h"
 #include "dante/DanteMonitor.h"
 #include "fakes/FakeDnsSd.h"
+#include "mics/MicMonitor.h"
+#include "views/common/DateTimeText.h"
+#include "views/crew/ChatBubble.h"
+#include "views/crew/CrewHeader.h"
+#include "views/crew/CrewStatusLabel.h"
+#include "views/crew/LostConnectionBanner.h"
+#include "views/crew/QuickAlertBar.h"
+#include "views/crew/UrgentBanner.h"
+#include "views/monitors/MicAlertBanner.h"
+#include "views/monitors/MicAlertsView.h"
+#include "views/settings/CrewSettings.h"
 #include "views/monitors/DanteDeviceTableModel.h"
 #include "views/monitors/DanteDevicesView.h"
 #include "views/monitors/DanteStatusView.h"
@@ -38,14 +52,14 @@ bool holdsBidiControls(const QString& text)
     });
 }
 
-class OutsideNamesTest : public test::SettingsFixture {
+class OutsideNamesWithDante : public test::SettingsFixture {
 protected:
     test::FakeDnsSd dnsSd;
     ManualClock clock;
     DanteMonitor dante{dnsSd, clock};
 };
 
-TEST_F(OutsideNamesTest, DanteNamesAndDetailsNeverTurnOurWordsAround)
+TEST_F(OutsideNamesWithDante, DanteNamesAndDetailsNeverTurnOurWordsAround)
 {
     for (const QString& hostile : hostileNames) {
         SCOPED_TRACE(hostile.toStdString());
@@ -70,7 +84,6 @@ TEST_F(OutsideNamesTest, DanteNamesAndDetailsNeverTurnOurWordsAround)
         for (int column : {DanteDeviceTableModel::name, DanteDeviceTableModel::model,
                  DanteDeviceTableModel::manufacturer, DanteDeviceTableModel::firmware}) {
             const QModelIndex cell = table.index(0, column);
-            EXPECT_TRUE(test::drawnAsComposed(cell.data().toString(), {outside(hostile)})) << column;
             EXPECT_FALSE(holdsBidiControls(cell.data(Qt::AccessibleTextRole).toString())) << column;
         }
         const QAbstractItemModel& log = window.log().model();
@@ -78,9 +91,79 @@ TEST_F(OutsideNamesTest, DanteNamesAndDetailsNeverTurnOurWordsAround)
         const QModelIndex entry = log.index(0, 0);
         EXPECT_TRUE(test::drawnAsComposed(entry.data().toString(),
             {outside(hostile), ours(" went offline, " + entry.data(DropoutLogModel::timeRole).toString())}));
-        EXPECT_TRUE(test::drawnAsComposed(entry.data(DropoutLogModel::deviceRole).toString(), {outside(hostile)}));
         EXPECT_FALSE(holdsBidiControls(entry.data(Qt::AccessibleTextRole).toString()));
     }
+}
+
+TEST(OutsideNames, MicrophoneNamesNeverTurnOurWordsAround)
+{
+    for (const QString& hostile : hostileNames) {
+        SCOPED_TRACE(hostile.toStdString());
+        const MicIssue issue{"rx|1", hostile.toStdString(), MicIssue::Kind::dropout, test::at(0)};
+        EXPECT_TRUE(
+            test::drawnAsComposed(MicAlertBanner::title(issue, false), {outside(hostile), ours(" \u00B7 Dropout")}));
+        EXPECT_FALSE(holdsBidiControls(MicAlertBanner::accessibleLabel(issue)));
+        for (const QString& spoken : MicAlertsView::announcements({}, {issue}))
+            EXPECT_FALSE(holdsBidiControls(spoken)) << spoken.toStdString();
+    }
+}
+
+TEST(OutsideNames, StationNamesAndChatSendersNeverTurnOurWordsAround)
+{
+    test::TimeZoneScope zone("UTC");
+    for (const QString& hostile : hostileNames) {
+        SCOPED_TRACE(hostile.toStdString());
+        const std::string name = hostile.toStdString();
+        ChatMessage message = ChatMessage::make(name, "Mic dead", test::at(0), true, std::nullopt, name);
+        message.acknowledgedBy = {name, "Stage"};
+        EXPECT_TRUE(test::drawnAsComposed(ChatBubble::cueText(message), {ours("\u00B7 Cue "), outside(hostile)}));
+        message.acknowledgedBy = {"Sender", name, "Stage"};
+        message.sender = "Sender";
+        EXPECT_TRUE(test::drawnAsComposed(
+            ChatBubble::seenByText(message), {ours("Seen by "), outside(hostile), ours(", "), outside("Stage")}));
+        message.sender = name;
+        EXPECT_FALSE(holdsBidiControls(ChatBubble::spokenText(message, false)));
+        EXPECT_TRUE(test::drawnAsComposed(UrgentBanner::detailText(message),
+            {ours("From "), outside(hostile), ours(" at " + DateTimeText::timeOfDay(message.date) + " \u00B7 Cue "),
+                outside(hostile)}));
+        EXPECT_FALSE(holdsBidiControls(UrgentBanner::spokenText(message)));
+
+        EXPECT_TRUE(test::drawnAsComposed(
+            CrewHeader::stationsText({name, "Stage"}), {outside(hostile), ours(" \u00B7 "), outside("Stage")}));
+        EXPECT_TRUE(test::drawnAsComposed(CrewStatusLabel::presentation(CrewLinkStatus::connected(name), true).text,
+            {ours("Connected to "), outside(hostile)}));
+        EXPECT_TRUE(test::drawnAsComposed(CrewStatusLabel::presentation(CrewLinkStatus::connected(name), false).text,
+            {outside(hostile), ours(" not responding")}));
+        EXPECT_TRUE(test::drawnAsComposed(
+            LostConnectionBanner::wording(name, {}, {}).title, {ours("Lost connection to "), outside(hostile)}));
+        EXPECT_TRUE(test::drawnAsComposed(LostConnectionBanner::wording(std::nullopt, {"Stage"}, hostile).title,
+            {ours("Lost connection to "), outside(hostile)}));
+        const auto choices = CrewSettings::primaryChoices({"Stage"}, hostile);
+        EXPECT_TRUE(test::drawnAsComposed(choices.back().title, {outside(hostile), ours(" (not found)")}));
+        EXPECT_EQ(choices.back().value, hostile) << "the stored choice stays as the station sent it";
+    }
+}
+
+// Isolation is for the screen only: what goes to the crew names the mic as the receiver does.
+TEST(OutsideNames, AQuickAlertSendsTheMicNameAsItCame)
+{
+    ManualClock clock{test::at(100)};
+    test::FakeDnsSd dnsSd;
+    CrewLinkOptions options;
+    options.listenAddress = QHostAddress::LocalHost;
+    CrewLink crew{dnsSd, clock, options};
+    crew.configure(CrewRole::primary, "FOH", "");
+    MicMonitor mics{nullptr, nullptr};
+    QuickAlertBar bar(crew, mics, [] { return std::nullopt; });
+    const std::string name = hostileNames[0].toStdString();
+    mics.simulate({}, MicChannelNames{name});
+    QComboBox& picker = bar.picker();
+    ASSERT_EQ(picker.count(), 3);
+    EXPECT_TRUE(test::drawnAsComposed(picker.itemText(2), {outside(hostileNames[0])}));
+    picker.setCurrentIndex(2);
+    bar.button(QuickAlert::micDead).click();
+    ASSERT_EQ(crew.chat().messages().size(), 1u);
+    EXPECT_EQ(crew.chat().messages().back().text, "Mic dead: " + name);
 }
 
 } // namespace

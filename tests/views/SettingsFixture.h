@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "model/AppSettings.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/SettingsFile.h"
@@ -94,7 +95,7 @@ inline QStringList items(const QComboBox& box)
 {
     QStringList result;
     for (int i = 0; i < box.count(); ++i)
-        result << (box.itemText(i).isEmpty() ? QStringLiteral("--") : box.itemText(i));
+        result << (box.itemText(i).isEmpty() ? QStringLiteral("--") : words(box.itemText(i)));
     return result;
 }
 

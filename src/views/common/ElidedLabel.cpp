@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "platform/OutsideText.h"
+
 namespace viruro {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent)
@@ -15,7 +17,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
-    setAccessibleName(text);
+    setAccessibleName(OutsideText::withoutBidiControls(text));
     setToolTip(text);
     updateGeometry();
     update();

@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "platform/OutsideText.h"
+
 namespace viruro {
 
 StatusLabel::StatusLabel(QWidget* parent) : QWidget(parent)
@@ -27,7 +29,7 @@ void StatusLabel::set(const QString& text, ColorRole color, std::optional<QStrin
     text_ = text;
     color_ = color;
     spokenText_ = std::move(spokenText);
-    setAccessibleName(spokenText_.value_or(text_));
+    setAccessibleName(OutsideText::withoutBidiControls(spokenText_.value_or(text_)));
     if (resized)
         updateGeometry();
     update();

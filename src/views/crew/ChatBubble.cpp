@@ -7,19 +7,20 @@
 
 #include "crew/QuickAlert.h"
 #include "views/common/DisplayColors.h"
+#include "views/common/ViewText.h"
 
 namespace viruro::ChatBubble {
 
 QString speaker(const ChatMessage& message, bool isMine)
 {
-    return isMine ? QStringLiteral("You") : QString::fromStdString(message.sender);
+    return isMine ? QStringLiteral("You") : fromOutside(message.sender);
 }
 
 QString cueText(const ChatMessage& message)
 {
     if (!message.cue)
         return {};
-    return QStringLiteral("\u00B7 Cue ") + QString::fromStdString(*message.cue);
+    return QStringLiteral("\u00B7 Cue ") + fromOutside(*message.cue);
 }
 
 std::optional<Symbol> icon(const ChatMessage& message)
@@ -45,7 +46,7 @@ QStringList seenBy(const ChatMessage& message)
     QStringList names;
     for (const std::string& station : message.acknowledgedBy)
         if (station != message.sender)
-            names << QString::fromStdString(station);
+            names << fromOutside(station);
     return names;
 }
 
@@ -69,8 +70,8 @@ QString seenByText(const ChatMessage& message)
 
 QString spokenText(const ChatMessage& message, bool isMine)
 {
-    return (message.isUrgent ? QStringLiteral("Urgent, ") : QString()) + speaker(message, isMine)
-        + QStringLiteral(": ") + QString::fromStdString(message.text);
+    return OutsideText::withoutBidiControls((message.isUrgent ? QStringLiteral("Urgent, ") : QString())
+        + speaker(message, isMine) + QStringLiteral(": ") + QString::fromStdString(message.text));
 }
 
 } // namespace viruro::ChatBubble

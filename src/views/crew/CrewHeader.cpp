@@ -5,6 +5,7 @@
 
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 #include "views/crew/CrewStatusLabel.h"
 
 namespace viruro {
@@ -33,7 +34,7 @@ QString CrewHeader::stationsText(const StationNames& stations)
         return QStringLiteral("Just you so far");
     QStringList names;
     for (const std::string& station : stations)
-        names << QString::fromStdString(station);
+        names << fromOutside(station);
     return names.join(QStringLiteral(" \u00B7 "));
 }
 

@@ -5,6 +5,7 @@
 #include "crew/CrewLink.h"
 #include "views/common/StatusLabel.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -23,7 +24,7 @@ CrewStatusLabel::CrewStatusLabel(const CrewLink& crew, QWidget* parent) : QWidge
 
 CrewStatusLabel::Presentation CrewStatusLabel::presentation(const CrewLinkStatus& status, bool isReceiving)
 {
-    const QString name = QString::fromStdString(status.name);
+    const QString name = fromOutside(status.name);
     switch (status.kind) {
     case CrewLinkStatus::Kind::sharing:
         if (status.secondaries <= 0)

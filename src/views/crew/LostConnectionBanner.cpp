@@ -8,6 +8,7 @@
 #include "model/AppSettings.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 #include "views/common/WindowScale.h"
 #include "views/crew/ActivitySpinner.h"
 
@@ -38,9 +39,9 @@ LostConnectionBanner::Wording LostConnectionBanner::wording(const std::optional<
                            "network.")};
     QString name = QStringLiteral("the primary");
     if (primaryName)
-        name = QString::fromStdString(*primaryName);
+        name = fromOutside(*primaryName);
     else if (!preferredPrimary.isEmpty())
-        name = preferredPrimary;
+        name = OutsideText::isolated(preferredPrimary);
     return {Form::lost, Symbol::wifiExclamationmark, QStringLiteral("Lost connection to ") + name,
         QStringLiteral("These readings aren't live. Viruro Live will reconnect automatically.")};
 }
@@ -86,7 +87,7 @@ void LostConnectionBanner::refresh()
     title_->setText(shown_.title);
     explanation_->setText(shown_.explanation);
     // One element for the screen reader: the title and the explanation together.
-    setAccessibleName(shown_.title + QStringLiteral(". ") + shown_.explanation);
+    setAccessibleName(OutsideText::withoutBidiControls(shown_.title + QStringLiteral(". ") + shown_.explanation));
     updateGeometry();
     update();
 }

@@ -13,6 +13,7 @@
 #include "views/common/RoleLabel.h"
 #include "views/common/Symbol.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -106,8 +107,7 @@ void QuickAlertBar::rebuildPicker()
     if (!names.empty())
         picker_->insertSeparator(1);
     for (const std::string& name : names) {
-        const QString shown = QString::fromStdString(name);
-        picker_->addItem(shown, shown);
+        picker_->addItem(fromOutside(name), QString::fromStdString(name));
     }
     // A chosen name that is no longer offered stays chosen; the picker then shows none.
     picker_->setCurrentIndex(micName_.isEmpty() ? 0 : picker_->findData(micName_));

@@ -9,6 +9,7 @@
 #include "views/common/DateTimeText.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 #include "views/common/WindowScale.h"
 #include "views/crew/ChatBubble.h"
 
@@ -53,17 +54,17 @@ UrgentBanner::UrgentBanner(QWidget* parent) : QWidget(parent)
 
 QString UrgentBanner::detailText(const ChatMessage& message)
 {
-    QString detail = QStringLiteral("From ") + QString::fromStdString(message.sender) + QStringLiteral(" at ")
+    QString detail = QStringLiteral("From ") + fromOutside(message.sender) + QStringLiteral(" at ")
         + DateTimeText::timeOfDay(message.date);
     if (message.cue)
-        detail += QStringLiteral(" \u00B7 Cue ") + QString::fromStdString(*message.cue);
+        detail += QStringLiteral(" \u00B7 Cue ") + fromOutside(*message.cue);
     return detail;
 }
 
 QString UrgentBanner::spokenText(const ChatMessage& message)
 {
-    return QStringLiteral("Urgent from ") + QString::fromStdString(message.sender) + QStringLiteral(": ")
-        + QString::fromStdString(message.text);
+    return OutsideText::withoutBidiControls(QStringLiteral("Urgent from ") + QString::fromStdString(message.sender)
+        + QStringLiteral(": ") + QString::fromStdString(message.text));
 }
 
 Symbol UrgentBanner::symbol(const ChatMessage& message)

@@ -8,6 +8,7 @@
 
 #include "views/common/Typography.h"
 #include "views/common/Unhinged.h"
+#include "views/common/ViewText.h"
 #include "views/common/WindowScale.h"
 
 namespace viruro {
@@ -65,12 +66,13 @@ QString MicAlertBanner::title(const MicIssue& issue, bool unhinged)
 {
     const QString caption = unhinged ? Unhinged::micIssueTitle(rawValue(issue.kind))
                                      : QString::fromUtf8(viruro::title(issue.kind));
-    return QString::fromStdString(issue.name) + QStringLiteral(" \u00B7 ") + caption;
+    return fromOutside(issue.name) + QStringLiteral(" \u00B7 ") + caption;
 }
 
 QString MicAlertBanner::accessibleLabel(const MicIssue& issue)
 {
-    return QString::fromStdString(issue.name) + QStringLiteral(", ") + QString::fromUtf8(viruro::title(issue.kind));
+    return OutsideText::withoutBidiControls(QString::fromStdString(issue.name)) + QStringLiteral(", ")
+        + QString::fromUtf8(viruro::title(issue.kind));
 }
 
 void MicAlertBanner::setIssue(const MicIssue& issue)

@@ -8,6 +8,7 @@
 #include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
 #include "views/common/AccessibleAnnouncer.h"
+#include "views/common/ViewText.h"
 #include "views/monitors/MicAlertBanner.h"
 
 namespace viruro {
@@ -96,9 +97,8 @@ std::vector<QString> MicAlertsView::announcements(const std::vector<MicIssue>& b
             continue;
         if (contains(before, issue.id()))
             continue;
-        const std::string_view caption = title(issue.kind);
-        texts.push_back(QString::fromStdString(issue.name) + QLatin1Char(' ')
-            + QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+        texts.push_back(OutsideText::withoutBidiControls(QString::fromStdString(issue.name)) + QLatin1Char(' ')
+            + fromView(title(issue.kind)));
     }
     return texts;
 }

@@ -92,11 +92,11 @@ std::vector<CrewSettings::Choice> CrewSettings::primaryChoices(const StationName
     if (!available.empty())
         choices.push_back({QString(), QString(), true});
     for (const std::string& name : available)
-        choices.push_back({QString::fromStdString(name), QString::fromStdString(name)});
+        choices.push_back({fromOutside(name), QString::fromStdString(name)});
     const bool found = std::find(available.begin(), available.end(), preferred.toStdString()) != available.end();
     // The stored preference stays chosen and in sight while its primary is away.
     if (!preferred.isEmpty() && !found)
-        choices.push_back({preferred + QStringLiteral(" (not found)"), preferred});
+        choices.push_back({OutsideText::isolated(preferred) + QStringLiteral(" (not found)"), preferred});
     return choices;
 }
 
