@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "SyntheticIntervals.h"
 #include "TestDates.h"
 #include "TestLocales.h"
@@ -39,9 +40,10 @@ struct CueHistory : ::testing::Test {
         sessions.updateRunningCues({}, at(to));
     }
 
+    // The words of a cell; how its names are isolated is checked with the other outside names.
     static QString cell(const QTableView& table, int row, int column, int role = Qt::DisplayRole)
     {
-        return table.model()->index(row, column).data(role).toString();
+        return test::words(table.model()->index(row, column).data(role).toString());
     }
 };
 

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "BidiReading.h"
+#include "EventLoopWait.h"
+#include "RecordingFixture.h"
 #include "SettingsFixture.h"
 #include "TestDates.h"
 #include "crew/CrewLink.h"
 #include "dante/DanteMonitor.h"
 #include "fakes/FakeDnsSd.h"
 #include "mics/MicMonitor.h"
+#include "model/MeterModel.h"
+#include "model/Recording.h"
+#include "qlab/QLabCue.h"
 #include "views/common/DateTimeText.h"
 #include "views/crew/ChatBubble.h"
 #include "views/crew/CrewHeader.h"
@@ -20,7 +25,15 @@
 #include "views/crew/UrgentBanner.h"
 #include "views/monitors/MicAlertBanner.h"
 #include "views/monitors/MicAlertsView.h"
+#include "views/recordings/RecordingsView.h"
+#include "views/recordings/ReplayContent.h"
+#include "views/recordings/ReplayCueList.h"
+#include "views/recordings/ReplayCueRow.h"
+#include "views/recordings/ReplayCurrentCue.h"
+#include "views/recordings/ReplayHeader.h"
 #include "views/settings/CrewSettings.h"
+#include "views/show/CurrentCueView.h"
+#include "views/show/SessionSummaryView.h"
 #include "views/monitors/DanteDeviceTableModel.h"
 #include "views/monitors/DanteDevicesView.h"
 #include "views/monitors/DanteStatusView.h"
@@ -164,6 +177,64 @@ TEST(OutsideNames, AQuickAlertSendsTheMicNameAsItCame)
     bar.button(QuickAlert::micDead).click();
     ASSERT_EQ(crew.chat().messages().size(), 1u);
     EXPECT_EQ(crew.chat().messages().back().text, "Mic dead: " + name);
+}
+
+TEST(OutsideNames, CueAndSessionNamesNeverTurnOurWordsAround)
+{
+    test::TimeZoneScope zone("UTC");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const QString& hostile : hostileNames) {
+        SCOPED_TRACE(hostile.toStdString());
+        const std::string name = hostile.toStdString();
+        QLabCue first;
+        first.number = name;
+        first.name = name;
+        QLabCue second;
+        second.number = "12";
+        second.name = name;
+        EXPECT_TRUE(test::drawnAsComposed(CurrentCueView::alsoPlayingText({first, second}, english),
+            {ours("Also playing: "), outside(hostile), ours(" "), outside(hostile), ours(" and "), outside("12"),
+                ours(" "), outside(hostile)}));
+
+        ShowSession session(name, test::at(0), name, std::nullopt);
+        session.microphoneCorrection = name;
+        EXPECT_TRUE(test::drawnAsComposed(ReplayHeader::details(session, english),
+            {ours(DateTimeText::dateAndShortTime(session.start, english) + " \u00B7 "), outside(hostile),
+                ours(" weighting \u00B7 corrected with "), outside(hostile)}));
+        EXPECT_TRUE(test::drawnAsComposed(SessionSummaryView::measurementNote(name),
+            {ours("Measured with "), outside(hostile), ours(" weighting.")}));
+        Recording recording;
+        recording.session = session;
+        EXPECT_TRUE(test::drawnAsComposed(RecordingsView::deletionTitle(recording),
+            {ours("Move \u201C"), outside(hostile), ours("\u201D to the Bin?")}));
+    }
+}
+
+// The window manager draws the replay's title, and the screen reader its cues: neither draws
+// an isolate, so both lose the bidi controls, while the header still isolates the name.
+TEST(OutsideNames, TheReplayWindowTitleAndSpokenCuesHoldNoBidiControls)
+{
+    using namespace std::chrono_literals;
+    const QString hostile = hostileNames[0];
+    const std::string name = hostile.toStdString();
+    test::RecordingFixture fixture;
+    MeterModel liveMeter{fixture.clock};
+    AppSettings settings{nullptr, nullptr};
+    const Recording recording
+        = fixture.record(name, test::at(0), 30, {test::RecordingFixture::cue(name, name, test::at(5), test::at(20))});
+    ReplayView view(recording, liveMeter, settings, fixture.players());
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.content() != nullptr; }, 10s));
+    ReplayContent& content = *view.content();
+    EXPECT_EQ(content.windowTitle(), OutsideText::withoutBidiControls(hostile));
+    EXPECT_TRUE(test::drawnAsComposed(content.header().name(), {outside(hostile)}));
+
+    ASSERT_EQ(content.cueList().rows().size(), 1u);
+    ReplayCueRow& row = *content.cueList().rows()[0];
+    EXPECT_FALSE(holdsBidiControls(row.accessibleName())) << row.accessibleName().toStdString();
+    row.click();
+    EXPECT_FALSE(holdsBidiControls(content.currentCue().accessibleName()))
+        << content.currentCue().accessibleName().toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "qlab/QLabClient.h"
 #include "views/show/CurrentCueView.h"
 #include "views/show/QLabStatusView.h"
@@ -123,8 +124,9 @@ TEST(CurrentCueTextTest, OtherRunningCues)
 {
     EXPECT_EQ(CurrentCueView::moreText(2), "+2 more playing");
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(CurrentCueView::alsoPlayingText({cue("2", "13", "Rain")}, english), "Also playing: 13 Rain");
-    EXPECT_EQ(CurrentCueView::alsoPlayingText({cue("2", "13", "Rain"), cue("3", "", ""), cue("4", "7", "Wind")}, english),
+    EXPECT_EQ(test::words(CurrentCueView::alsoPlayingText({cue("2", "13", "Rain")}, english)), "Also playing: 13 Rain");
+    EXPECT_EQ(test::words(CurrentCueView::alsoPlayingText(
+                  {cue("2", "13", "Rain"), cue("3", "", ""), cue("4", "7", "Wind")}, english)),
         "Also playing: 13 Rain, Untitled Audio Cue, and 7 Wind");
 }
 
@@ -142,20 +144,20 @@ TEST_F(CurrentCueViewTest, ShowsTheFirstRunningCueWithTheOthersCounted)
 
     for (CurrentCueView* view : {&show, &regular}) {
         EXPECT_EQ(view->content(), CurrentCueView::Content::cue);
-        EXPECT_EQ(view->shownNumber(), "12");
-        EXPECT_EQ(view->shownName(), "Storm");
+        EXPECT_EQ(test::words(view->shownNumber()), "12");
+        EXPECT_EQ(test::words(view->shownName()), "Storm");
         EXPECT_EQ(view->shownTiming(), QString::fromUtf8("Playing \u00B7 00:10"));
     }
     EXPECT_EQ(show.shownOthers(), "+1 more playing");
-    EXPECT_TRUE(regular.shownOthers().startsWith("Also playing: 13 Rain"));
+    EXPECT_TRUE(test::words(regular.shownOthers()).startsWith("Also playing: 13 Rain"));
 }
 
 TEST_F(CurrentCueViewTest, AnEmptyNumberLeavesNoGapAndAnUnnamedCueIsNamedByItsType)
 {
     CurrentCueView view(qlab, CurrentCueView::Style::regular(), nullptr, clock);
     qlab.simulate(State::connected, QString("Show"), {cue("a", "", "")});
-    EXPECT_EQ(view.shownNumber(), "");
-    EXPECT_EQ(view.shownName(), "Untitled Audio Cue");
+    EXPECT_EQ(test::words(view.shownNumber()), "");
+    EXPECT_EQ(test::words(view.shownName()), "Untitled Audio Cue");
     EXPECT_EQ(view.shownOthers(), "");
 }
 

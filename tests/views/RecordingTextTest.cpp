@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "TestDates.h"
 #include "TestLocales.h"
 #include "measurement/MeasurementInterval.h"
@@ -65,7 +66,8 @@ TEST(RecordingRow, InformationLine)
 TEST(RecordingsView, DeletionConfirmationTexts)
 {
     const Recording friday = recording(60, true, 51'265'032);
-    EXPECT_EQ(RecordingsView::deletionTitle(friday), QStringLiteral("Move \u201CFriday Matinee\u201D to the Bin?"));
+    EXPECT_EQ(test::words(RecordingsView::deletionTitle(friday)),
+        QStringLiteral("Move \u201CFriday Matinee\u201D to the Bin?"));
     EXPECT_EQ(RecordingsView::deletionMessage(friday, english),
         "This frees 51.3 MB. You can restore it from the Bin until you empty it.");
 }
@@ -74,9 +76,10 @@ TEST(ReplayHeader, DetailsNameTheMeterSettingAndAnyCorrection)
 {
     TimeZoneScope zone("UTC0");
     ShowSession session("Show", utc("2026-12-14T19:30:00Z"), "C / Slow", std::nullopt);
-    EXPECT_EQ(ReplayHeader::details(session, english), "Monday, December 14, 2026, 7:30 PM \u00B7 C / Slow weighting");
+    EXPECT_EQ(test::words(ReplayHeader::details(session, english)),
+        "Monday, December 14, 2026, 7:30 PM \u00B7 C / Slow weighting");
     session.microphoneCorrection = "ECM8000 #2";
-    EXPECT_EQ(ReplayHeader::details(session, english),
+    EXPECT_EQ(test::words(ReplayHeader::details(session, english)),
         "Monday, December 14, 2026, 7:30 PM \u00B7 C / Slow weighting \u00B7 corrected with ECM8000 #2");
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "EventLoopWait.h"
 #include "RecordingFixture.h"
 #include "model/AppModel.h"
@@ -209,7 +210,7 @@ TEST_F(RecordingsViewTest, ADamagedRecordingIsListedAndCanOnlyBeMovedToTheBin)
     EXPECT_TRUE(fixture.made.empty()) << "no player for a damaged recording";
     const auto menu = view->contextMenu(*damaged);
     EXPECT_TRUE(menu->actions()[2]->isEnabled());
-    EXPECT_EQ(RecordingsView::deletionTitle(*damaged), "Move \u201C2026-12-14T21-00-00\u201D to the Bin?");
+    EXPECT_EQ(test::words(RecordingsView::deletionTitle(*damaged)), "Move \u201C2026-12-14T21-00-00\u201D to the Bin?");
 }
 
 TEST_F(RecordingsViewTest, APreselectionWaitsForTheLibraryToHoldIt)
@@ -242,7 +243,7 @@ TEST_F(RecordingsViewTest, MovingTheSelectedRecordingToTheBinClearsTheSelection)
     view->requestDeletion(binned);
     QMessageBox* box = view->confirmation();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Move \u201CFriday Matinee\u201D to the Bin?"));
+    EXPECT_EQ(test::words(box->text()), QStringLiteral("Move \u201CFriday Matinee\u201D to the Bin?"));
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     QAbstractButton* move = nullptr;
     for (QAbstractButton* button : box->buttons()) {

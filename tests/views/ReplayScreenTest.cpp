@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "EventLoopWait.h"
 #include "RecordingFixture.h"
 #include "model/AppSettings.h"
@@ -71,8 +72,9 @@ TEST_F(ReplayScreenTest, TheDisplaysShowThePlayersMeterAndTheRecordedSetting)
     EXPECT_EQ(content.replay().meter.get(), &player.meter());
     EXPECT_EQ(content.replay().meterSetting, "C / Slow");
     EXPECT_EQ(player.meter().graphDuration(), 30); // read when the player was made
-    EXPECT_EQ(content.header().name(), "Friday Matinee");
-    EXPECT_TRUE(content.header().detailsText().endsWith(" \u00B7 C / Slow weighting \u00B7 corrected with ECM8000"));
+    EXPECT_EQ(test::words(content.header().name()), "Friday Matinee");
+    EXPECT_TRUE(test::words(content.header().detailsText())
+            .endsWith(" \u00B7 C / Slow weighting \u00B7 corrected with ECM8000"));
     // Without audio the player says so, and the volume has no control.
     EXPECT_FALSE(content.header().problemText().isEmpty());
     EXPECT_EQ(content.transport().volumeSlider(), nullptr);
@@ -157,10 +159,10 @@ TEST_F(ReplayScreenTest, CueRowsJumpAndMarkTheCuesAtThePlayhead)
         EXPECT_TRUE(list.rows()[row]->isCurrent()) << row;
     EXPECT_FALSE(list.rows()[3]->isCurrent());
     // The last of the running cues, in session order, with how many more run.
-    EXPECT_EQ(content.currentCue().texts(), (QStringList{"CUE", "Walk-in music", "and 2 more running"}));
+    EXPECT_EQ(test::words(content.currentCue().texts()), (QStringList{"CUE", "Walk-in music", "and 2 more running"}));
 
     list.rows()[1]->click(); // the overture at 10 s, while the preshow still runs
-    EXPECT_EQ(content.currentCue().texts(), (QStringList{"CUE", "2", "Overture", "and 1 more running"}));
+    EXPECT_EQ(test::words(content.currentCue().texts()), (QStringList{"CUE", "2", "Overture", "and 1 more running"}));
     EXPECT_FALSE(list.rows()[2]->isCurrent());
     const double before = player.position();
     list.rows()[3]->click(); // starts after the last frame: nowhere to go

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "SyntheticIntervals.h"
 #include "TestDates.h"
 #include "views/show/SessionSummaryView.h"
@@ -47,11 +48,11 @@ TEST_F(SessionSummary, ShowsTheFiguresInTheLocaleWithTheirSpokenForms)
     EXPECT_EQ(sheet.averageLeq().value(), "94.4 dB");
     EXPECT_EQ(sheet.averageLeq().accessibleName(), "Average Leq");
     EXPECT_EQ(sheet.averageLeq().accessibleDescription(), "94.4 decibels");
-    EXPECT_EQ(sheet.note(), "Measured with A / Fast weighting.");
+    EXPECT_EQ(test::words(sheet.note()), "Measured with A / Fast weighting.");
     // The session's name is outside text: shown as it stands, never as markup.
     auto* name = sheet.findChild<QLabel*>("name");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), "Friday <b>Night</b>");
+    EXPECT_EQ(test::words(name->text()), "Friday <b>Night</b>");
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
 
     sheet.setLocale(QLocale(QLocale::German, QLocale::Germany));

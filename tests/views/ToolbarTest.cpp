@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiReading.h"
 #include "model/AppSettings.h"
 #include "model/SessionStore.h"
 #include "views/meter/BrightnessSlider.h"
@@ -41,7 +42,7 @@ TEST(SessionToolbarButtonTest, ShowsStartOrTheRunningSessionAndAsksForTheMatchin
 
     sessions.startSession("Friday", clock.now() - Seconds(3723.4), std::nullopt);
     EXPECT_EQ(button.text(), "1:02:03");
-    EXPECT_EQ(button.toolTip(), QString::fromUtf8("End \u201CFriday\u201D"));
+    EXPECT_EQ(test::words(button.toolTip()), QString::fromUtf8("End \u201CFriday\u201D"));
     EXPECT_EQ(button.accessibleName(), "End session Friday");
     button.click();
     EXPECT_EQ(end, 1);

@@ -17,6 +17,7 @@
 #include "views/common/RowBands.h"
 #include "views/meter/MonotoneCurve.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -159,7 +160,7 @@ void LevelGraph::paintEvent(QPaintEvent*)
         // The whole rule, drawn a band at a time: its dashes are as drawn in one go.
         RowBands::paint(painter, QRectF(at - 1, plot.top() - 1, 2, plot.height() + 2),
             [&] { painter.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom())); });
-        const QString label = QString::fromStdString(marker.label);
+        const QString label = fromOutside(marker.label);
         const double labelWidth = labelMetrics.horizontalAdvance(label);
         const double left = std::max(plot.left(), std::min(at, plot.right() - labelWidth));
         painter.setPen(DisplayColors::color(ColorRole::tertiary, colors));

@@ -11,6 +11,7 @@
 #include "views/common/RoleLabel.h"
 #include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -37,7 +38,7 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
 {
     const ShowSession& session = recording.session;
     auto* name = new RoleLabel(
-        QString::fromStdString(session.name), Typography::font(TextStyle::body, QFont::DemiBold), ColorRole::primary, this);
+        fromOutside(session.name), Typography::font(TextStyle::body, QFont::DemiBold), ColorRole::primary, this);
     auto* start = new RoleLabel(DateTimeText::weekdayAndTime(session.start), Typography::font(TextStyle::subheadline),
         ColorRole::secondary, this);
 
@@ -75,7 +76,7 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
         if (!recording.hasAudio)
             spoken << parts.back();
     }
-    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    setAccessibleName(OutsideText::withoutBidiControls(spoken.join(QStringLiteral(", "))));
 }
 
 } // namespace viruro

@@ -13,6 +13,7 @@
 #include "model/SessionStore.h"
 #include "views/common/ByteCountText.h"
 #include "views/common/ContentUnavailableView.h"
+#include "views/common/ViewText.h"
 #include "views/recordings/RecordingRow.h"
 #include "views/recordings/ReplayContent.h"
 
@@ -249,7 +250,7 @@ void RecordingsView::showInFileManager(const Recording& recording)
 
 QString RecordingsView::deletionTitle(const Recording& recording)
 {
-    return QStringLiteral("Move \u201C%1\u201D to the Bin?").arg(QString::fromStdString(recording.session.name));
+    return QStringLiteral("Move \u201C%1\u201D to the Bin?").arg(fromOutside(recording.session.name));
 }
 
 QString RecordingsView::deletionMessage(const Recording& recording, const QLocale& locale)

@@ -13,6 +13,7 @@
 #include "views/recordings/ReplayCurrentCue.h"
 #include "views/recordings/ReplayHeader.h"
 #include "views/common/RoleLabel.h"
+#include "views/common/ViewText.h"
 #include "views/recordings/SessionOverviewStrip.h"
 #include "views/meter/SpectrumOptionsMenu.h"
 #include "views/meter/SpectrumView.h"
@@ -30,7 +31,8 @@ ReplayContent::ReplayContent(std::shared_ptr<SessionPlayer> player, MeterModel& 
     , replay_{std::shared_ptr<MeterModel>(player_, &player_->meter()),
           QString::fromStdString(player_->session().meterSetting)}
 {
-    setWindowTitle(QString::fromStdString(player_->session().name));
+    // The window manager draws the title, with the program's name after it, and may draw no isolate.
+    setWindowTitle(OutsideText::withoutBidiControls(QString::fromStdString(player_->session().name)));
 
     header_ = new ReplayHeader(*player_, this);
     currentCue_ = new ReplayCurrentCue(*player_, this);

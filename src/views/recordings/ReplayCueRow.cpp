@@ -12,6 +12,7 @@
 #include "views/common/Symbol.h"
 #include "views/meter/LevelText.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -77,7 +78,7 @@ ReplayCueRow::ReplayCueRow(CueRecord cue, QWidget* parent)
         spoken << QString::fromStdString(cue_.number);
     spoken << QString::fromStdString(cue_.name) << DateTimeText::timeOfDay(cue_.start)
            << QStringLiteral("Leq ") + LevelText::spokenDecibels(leq);
-    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    setAccessibleName(OutsideText::withoutBidiControls(spoken.join(QStringLiteral(", "))));
     setAccessibleDescription(hint);
     setToolTip(QString());
 }
@@ -133,7 +134,7 @@ void ReplayCueRow::paintEvent(QPaintEvent*)
 
     painter.setFont(rowFont(Typography::size(TextStyle::body), true));
     painter.setPen(DisplayColors::color(ColorRole::primary, palette()));
-    const QString number = QString::fromStdString(cue_.number);
+    const QString number = fromOutside(cue_.number);
     const double numberAdvance = QFontMetricsF(painter.font()).horizontalAdvance(number);
     painter.drawText(QPointF(x, baseline), number);
     x += std::max(numberWidth, numberAdvance) + spacing;
@@ -141,7 +142,7 @@ void ReplayCueRow::paintEvent(QPaintEvent*)
     const double textWidth = std::max(width() - x - padding, 0.0);
     painter.setFont(nameFont);
     painter.drawText(QPointF(x, baseline),
-        nameMetrics.elidedText(QString::fromStdString(cue_.name), Qt::ElideRight, textWidth));
+        nameMetrics.elidedText(fromOutside(cue_.name), Qt::ElideRight, textWidth));
     painter.setFont(captionFont);
     painter.setPen(DisplayColors::color(ColorRole::secondary, palette()));
     const QFontMetricsF captionMetrics(captionFont);

@@ -11,6 +11,7 @@
 #include "views/common/PanelCaption.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -82,14 +83,14 @@ void ReplayCurrentCue::refresh()
         more_->hide();
     } else {
         const CueRecord& last = cues.back();
-        number_->setText(QString::fromStdString(last.number));
+        number_->setText(fromOutside(last.number));
         number_->setHidden(last.number.empty());
-        name_->setText(QString::fromStdString(last.name));
+        name_->setText(fromOutside(last.name));
         name_->show();
         more_->setText(moreRunning(static_cast<qsizetype>(cues.size()) - 1));
         more_->setHidden(cues.size() < 2);
     }
-    setAccessibleName(texts().join(QStringLiteral(", ")));
+    setAccessibleName(OutsideText::withoutBidiControls(texts().join(QStringLiteral(", "))));
 }
 
 } // namespace viruro

@@ -8,22 +8,23 @@
 #include "views/common/RoleLabel.h"
 #include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
 QString ReplayHeader::details(const ShowSession& session, const QLocale& locale)
 {
     QString text = DateTimeText::dateAndShortTime(session.start, locale) + QStringLiteral(" \u00B7 ")
-        + QString::fromStdString(session.meterSetting) + QStringLiteral(" weighting");
+        + fromOutside(session.meterSetting) + QStringLiteral(" weighting");
     if (session.microphoneCorrection)
-        text += QStringLiteral(" \u00B7 corrected with ") + QString::fromStdString(*session.microphoneCorrection);
+        text += QStringLiteral(" \u00B7 corrected with ") + fromOutside(*session.microphoneCorrection);
     return text;
 }
 
 ReplayHeader::ReplayHeader(SessionPlayer& player, QWidget* parent) : QWidget(parent), player_(player)
 {
     const ShowSession& session = player.session();
-    name_ = new RoleLabel(QString::fromStdString(session.name), Typography::font(TextStyle::title2, QFont::DemiBold),
+    name_ = new RoleLabel(fromOutside(session.name), Typography::font(TextStyle::title2, QFont::DemiBold),
         ColorRole::primary, this);
     details_ = new RoleLabel(details(session), Typography::font(TextStyle::body), ColorRole::secondary, this);
 

@@ -5,6 +5,7 @@
 #include "model/SessionStore.h"
 #include "views/common/DateTimeText.h"
 #include "views/common/DurationText.h"
+#include "views/common/ViewText.h"
 #include "views/meter/LevelText.h"
 
 namespace viruro {
@@ -49,9 +50,10 @@ QVariant CueHistoryModel::data(const QModelIndex& index, int role) const
     const bool spoken = role == Qt::AccessibleTextRole;
     switch (index.column()) {
     case number:
-        return QString::fromStdString(record.number);
-    case name:
-        return QString::fromStdString(record.name);
+    case name: {
+        const std::string& text = index.column() == number ? record.number : record.name;
+        return spoken ? OutsideText::withoutBidiControls(QString::fromStdString(text)) : fromOutside(text);
+    }
     case started:
         return DateTimeText::timeOfDay(record.start, locale);
     case duration:

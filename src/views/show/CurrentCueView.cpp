@@ -11,6 +11,7 @@
 #include "views/common/LinkButton.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 #include "views/common/WindowScale.h"
 
 namespace viruro {
@@ -28,8 +29,8 @@ QString elapsedText(double seconds)
 
 QString numberedName(const QLabCue& cue)
 {
-    const QString name = QString::fromStdString(cue.displayName());
-    return cue.number.empty() ? name : QString::fromStdString(cue.number) + QLatin1Char(' ') + name;
+    const QString name = fromOutside(cue.displayName());
+    return cue.number.empty() ? name : fromOutside(cue.number) + QLatin1Char(' ') + name;
 }
 
 } // namespace
@@ -222,9 +223,9 @@ void CurrentCueView::refresh()
     if (cue_) {
         const QLabCues& cues = qlab_.runningCues();
         const QLabCues others(cues.begin() + 1, cues.end());
-        number_->setText(QString::fromStdString(cue_->number));
+        number_->setText(fromOutside(cue_->number));
         number_->setVisible(!cue_->number.empty());
-        name_->setText(QString::fromStdString(cue_->displayName()));
+        name_->setText(fromOutside(cue_->displayName()));
         others_->setText(others.empty() ? QString()
                 : style_.isShowMode     ? moreText(others.size())
                                         : alsoPlayingText(others));
@@ -262,7 +263,7 @@ void CurrentCueView::refreshTiming()
     spoken << QString::fromStdString(cue_->displayName()) << timing_->text();
     if (others_->isVisibleTo(details_))
         spoken << others_->text();
-    details_->setAccessibleName(spoken.join(QStringLiteral(", ")));
+    details_->setAccessibleName(OutsideText::withoutBidiControls(spoken.join(QStringLiteral(", "))));
 }
 
 void CurrentCueView::fadeIn(QWidget* widget)

@@ -14,6 +14,7 @@
 #include "views/common/Symbol.h"
 #include "views/common/SymbolLine.h"
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -32,7 +33,7 @@ SessionSummaryView::SessionSummaryView(ShowSession session, QWidget* parent, con
     heading->setSpacing(4);
     auto* title = new RoleLabel(QStringLiteral("Session Summary"), Typography::font(TextStyle::title2, QFont::DemiBold),
         ColorRole::primary, this);
-    auto* name = new RoleLabel(QString::fromStdString(session_.name), Typography::font(TextStyle::body),
+    auto* name = new RoleLabel(fromOutside(session_.name), Typography::font(TextStyle::body),
         ColorRole::secondary, this);
     name->setObjectName(QStringLiteral("name"));
     name->setWordWrap(true);
@@ -122,7 +123,7 @@ QString SessionSummaryView::measurementNote(const std::string& meterSetting)
 {
     if (meterSetting.empty())
         return {};
-    return QStringLiteral("Measured with ") + QString::fromStdString(meterSetting) + QStringLiteral(" weighting.");
+    return QStringLiteral("Measured with ") + fromOutside(meterSetting) + QStringLiteral(" weighting.");
 }
 
 QString SessionSummaryView::note() const

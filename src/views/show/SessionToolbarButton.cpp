@@ -5,6 +5,7 @@
 #include "model/SessionStore.h"
 #include "views/common/DurationText.h"
 #include "views/common/Symbol.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -54,7 +55,7 @@ QString SessionToolbarButton::endToolTip(const QString& name)
 
 QString SessionToolbarButton::endSpokenText(const QString& name)
 {
-    return QStringLiteral("End session ") + name;
+    return OutsideText::withoutBidiControls(QStringLiteral("End session ") + name);
 }
 
 void SessionToolbarButton::refresh()
@@ -69,7 +70,7 @@ void SessionToolbarButton::refresh()
         setAccessibleDescription(QString());
         return;
     }
-    const QString name = QString::fromStdString(session->name);
+    const QString name = fromOutside(session->name);
     setIcon(Symbols::icon(Symbol::circleFill, ColorRole::red, dotSize / symbolSize));
     setToolTip(endToolTip(name));
     setAccessibleName(endSpokenText(name));
