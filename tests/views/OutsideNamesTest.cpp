@@ -33,6 +33,7 @@
 #include "views/recordings/ReplayHeader.h"
 #include "views/settings/CrewSettings.h"
 #include "views/show/CurrentCueView.h"
+#include "views/show/QLabStatusView.h"
 #include "views/show/SessionSummaryView.h"
 #include "views/monitors/DanteDeviceTableModel.h"
 #include "views/monitors/DanteDevicesView.h"
@@ -192,6 +193,8 @@ TEST(OutsideNames, CueAndSessionNamesNeverTurnOurWordsAround)
         QLabCue second;
         second.number = "12";
         second.name = name;
+        EXPECT_TRUE(test::drawnAsComposed(
+            QLabStatusView::toolTipText(hostile), {ours("Workspace: "), outside(hostile)}));
         EXPECT_TRUE(test::drawnAsComposed(CurrentCueView::alsoPlayingText({first, second}, english),
             {ours("Also playing: "), outside(hostile), ours(" "), outside(hostile), ours(" and "), outside("12"),
                 ours(" "), outside(hostile)}));

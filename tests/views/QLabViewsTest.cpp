@@ -77,7 +77,7 @@ TEST(QLabStatusViewTest, TheTooltipNamesTheWorkspaceOnlyWhenOneIsChosen)
     QLabStatusView view(qlab);
     EXPECT_EQ(view.toolTip(), "");
     qlab.simulate(State::connected, QString("Hollowmere"), {});
-    EXPECT_EQ(view.toolTip(), "Workspace: Hollowmere");
+    EXPECT_EQ(test::words(view.toolTip()), "Workspace: Hollowmere");
     qlab.simulate(State::noWorkspace, std::nullopt, {});
     EXPECT_EQ(view.toolTip(), "");
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "views/common/Typography.h"
+#include "views/common/ViewText.h"
 
 namespace viruro {
 
@@ -44,7 +45,7 @@ QLabStatusView::DotColor QLabStatusView::dotColor(QLabClient::State state)
 
 QString QLabStatusView::toolTipText(const OptionalString& workspace)
 {
-    return workspace ? QStringLiteral("Workspace: ") + *workspace : QString();
+    return workspace ? QStringLiteral("Workspace: ") + OutsideText::isolated(*workspace) : QString();
 }
 
 QString QLabStatusView::spokenText(QLabClient::State state)
