@@ -36,6 +36,7 @@ public:
             fail(path, "it is not a regular file");
         }
         size_ = static_cast<std::size_t>(status.st_size);
+        modified_ = DateText::fromUnixSeconds(double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) * 1e-9);
         if (size_ < RecordingFormat::headerSize) {
             ::close(fd);
             throw RecordingFileError(RecordingFileError::Kind::corrupt, corruptMessage(path));
@@ -54,6 +55,8 @@ public:
     Mapping& operator=(const Mapping&) = delete;
 
     std::span<const std::uint8_t> bytes() const { return {address_, size_}; }
+    // The file's last modification, read with the length that was mapped.
+    Date modified() const { return modified_; }
 
     static std::string corruptMessage(const QString& path)
     {
@@ -69,74 +72,96 @@ private:
 
     const std::uint8_t* address_ = nullptr;
     std::size_t size_ = 0;
+    Date modified_;
 };
 
-RecordingFrames::RecordingFrames(const QString& path) : mapping_(std::make_shared<const Mapping>(path))
+RecordingFrames::RecordingFrames(const QString& path, std::optional<Date> sessionStart)
+    : mapping_(std::make_shared<const Mapping>(path))
 {
     data_ = mapping_->bytes();
     if (!RecordingFormat::isValidHeader(data_))
         throw RecordingFileError(RecordingFileError::Kind::corrupt, Mapping::corruptMessage(path));
     storedCount_ = (data_.size() - RecordingFormat::headerSize) / RecordingFormat::frameSize;
     count_ = storedCount_;
-    leaveOutDamagedFrames(path);
+    std::optional<double> wallLimit;
+    // A modification before the session's start says nothing of its frames.
+    if (sessionStart && mapping_->modified() > *sessionStart)
+        wallLimit = (mapping_->modified() - *sessionStart).count() + clockLeeway;
+    leaveOutDamagedFrames(path, wallLimit);
 }
 
-void RecordingFrames::leaveOutDamagedFrames(const QString& path)
+namespace {
+
+// The longest run of `frames`, in their order, whose `time` never decreases. Of runs of one
+// length it keeps the one that ends lowest, so a run that jumped ahead gives way to the
+// frames after it.
+template <class Time> std::vector<std::size_t> longestNonDecreasing(std::vector<std::size_t> frames, Time time)
 {
-    auto storedOffset = [](std::size_t stored) { return RecordingFormat::headerSize + stored * RecordingFormat::frameSize; };
-    std::vector<std::size_t> good;
-    std::optional<std::size_t> firstDamaged;
-    // The session start: audio time 0 at wall time 0.
-    double lastAudioTime = 0;
-    double lastWallTime = 0;
-    bool anyGood = false;
+    if (std::is_sorted(frames.begin(), frames.end(), [&](std::size_t a, std::size_t b) { return time(a) < time(b); }))
+        return frames;
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    // ends[k]: the position in `frames` of the lowest last frame of a run of k + 1 frames.
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> before(frames.size(), none);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const double t = time(frames[i]);
+        const auto at = std::upper_bound(
+            ends.begin(), ends.end(), t, [&](double value, std::size_t end) { return value < time(frames[end]); });
+        if (at != ends.begin())
+            before[i] = *(at - 1);
+        if (at == ends.end())
+            ends.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<std::size_t> kept(ends.size());
+    std::size_t i = ends.empty() ? none : ends.back();
+    for (std::size_t k = kept.size(); k-- > 0; i = before[i])
+        kept[k] = frames[i];
+    return kept;
+}
+
+} // namespace
+
+void RecordingFrames::leaveOutDamagedFrames(const QString& path, std::optional<double> wallLimit)
+{
+    auto at = [](std::size_t stored) { return RecordingFormat::headerSize + stored * RecordingFormat::frameSize; };
+    auto wallTime = [&](std::size_t stored) { return RecordingFormat::wallTime(data_, at(stored)); };
+    auto audioTime = [&](std::size_t stored) { return RecordingFormat::audioTime(data_, at(stored)); };
+
+    std::vector<std::size_t> candidates;
+    candidates.reserve(storedCount_);
     for (std::size_t stored = 0; stored < storedCount_; ++stored) {
-        const std::size_t at = storedOffset(stored);
-        bool keep = RecordingFormat::isPlausible(data_, at);
-        if (keep) {
-            const double audioTime = RecordingFormat::audioTime(data_, at);
-            const double wallTime = RecordingFormat::wallTime(data_, at);
-            // Audio lost in a stall is recorded as silence, so the audio time may jump as far
-            // as the wall time does, but not much further.
-            const double allowedStep = maxAudioStep + std::max(wallTime - lastWallTime, 0.0);
-            keep = audioTime >= lastAudioTime && audioTime - lastAudioTime <= allowedStep
-                && (!anyGood || wallTime >= lastWallTime);
-            // One wall time far ahead would otherwise push out every frame after it. It is
-            // one when the next frame goes back from it but not from the last good one, and
-            // the frame after that stays behind it too.
-            auto wallTimeAfter = [&](std::size_t step) {
-                return stored + step < storedCount_ ? RecordingFormat::wallTime(data_, storedOffset(stored + step))
-                                                    : std::numeric_limits<double>::quiet_NaN();
-            };
-            if (keep) {
-                const double next = wallTimeAfter(1);
-                const double afterNext = wallTimeAfter(2);
-                const bool spike = (!anyGood || next >= lastWallTime) && next < wallTime
-                    && (stored + 2 >= storedCount_ || afterNext < wallTime);
-                keep = !spike;
-            }
-            if (keep) {
-                lastAudioTime = audioTime;
-                lastWallTime = wallTime;
-                anyGood = true;
-            }
-        }
-        if (keep) {
-            if (firstDamaged)
-                good.push_back(stored);
-        } else if (!firstDamaged) {
-            firstDamaged = stored;
-            good.reserve(storedCount_);
-            for (std::size_t earlier = 0; earlier < stored; ++earlier)
-                good.push_back(earlier);
+        if (!RecordingFormat::isPlausible(data_, at(stored)))
+            continue;
+        const double wall = wallTime(stored);
+        const double audio = audioTime(stored);
+        if (wall >= 0 && audio >= 0 && audio <= maxAudioLead + wall * (1 + maxAudioDrift))
+            candidates.push_back(stored);
+    }
+    auto chain = [&](std::vector<std::size_t> frames) {
+        return longestNonDecreasing(longestNonDecreasing(std::move(frames), wallTime), audioTime);
+    };
+    std::vector<std::size_t> good = chain(candidates);
+    if (wallLimit) {
+        // A frame that jumped past the limit shows the file's time to hold: nothing after
+        // it can have been written, and the frames the jump pushed aside come back.
+        const auto past = std::find_if(good.begin(), good.end(), [&](std::size_t f) { return wallTime(f) > *wallLimit; });
+        if (past != good.end() && wallTime(*past) - (past == good.begin() ? 0.0 : wallTime(*(past - 1))) > clockLeeway) {
+            std::erase_if(candidates, [&](std::size_t f) { return wallTime(f) > *wallLimit; });
+            good = chain(std::move(candidates));
         }
     }
-    if (!firstDamaged)
+
+    if (good.size() == storedCount_)
         return;
+    std::size_t firstDamaged = 0;
+    while (firstDamaged < good.size() && good[firstDamaged] == firstDamaged)
+        ++firstDamaged;
     count_ = good.size();
     goodFrames_ = std::make_shared<const std::vector<std::size_t>>(std::move(good));
     qCWarning(replayLog).noquote() << "Left out" << storedCount_ - count_ << "damaged of" << storedCount_
-                                   << "frames in" << path << "- the first is frame" << *firstDamaged;
+                                   << "frames in" << path << "- the first is frame" << firstDamaged;
 }
 
 std::size_t RecordingFrames::offset(std::size_t index) const

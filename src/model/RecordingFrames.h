@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "common/Date.h"
 #include "measurement/RecordedFrame.h"
 
 namespace viruro {
@@ -30,23 +31,34 @@ private:
 // when opened; frames appended later are not seen. The value is immutable and copies
 // share the map, so any thread may read it at once.
 //
-// Opening checks every frame, so a damaged file never replays as data: a frame is left out
-// when its numbers could not have been measured (RecordingFormat::isPlausible), when its
-// audio time goes back from the last good frame's (from 0 for the first) or runs ahead of
-// it by more than maxAudioStep beyond what the wall time ran, or when its wall time goes
-// back from the last good frame's or stands after the next frame's that does not. The
-// frames left out are logged in one line; indices, the count, the searches and the
+// Opening checks every frame, so a damaged file never replays as data. A frame is left out
+// when its own numbers could not have been measured: values RecordingFormat::isPlausible
+// refuses, a time before the session's start, or audio time further ahead of the wall time
+// than capture can run (maxAudioLead). The times of the others must not go back: the
+// longest run of frames whose wall times, then audio times, never decrease is kept, so a
+// run of frames that disagrees with the frames on both sides is left out whichever way it
+// jumped, and never costs the frames after it. Given the session's start, a run at the end
+// that jumped past the file's last modification (a minute's leeway for clock adjustments)
+// is left out too; frames that ran past it in steady steps are kept, since then the file's
+// time is what is wrong (a copy that kept a shifted time).
+//
+// The frames left out are logged in one line; indices, the count, the searches and the
 // duration are those of the good frames.
 class RecordingFrames {
 public:
-    // Consecutive frames lie a tenth of a second apart in the audio; audio lost in a stall
-    // moves the audio time on as far as the wall time. A frame further ahead than this
-    // beyond that has a damaged time.
-    static constexpr double maxAudioStep = 5.0;
+    // Capture hands over audio a little after it was heard and an audio device's clock may
+    // run slightly fast: audio time may lead the wall time by this much plus the drift
+    // share of the wall time, but no further.
+    static constexpr double maxAudioLead = 5.0;
+    static constexpr double maxAudioDrift = 0.01;
+    // How far the wall clock may have been set back while the file was written.
+    static constexpr double clockLeeway = 60.0;
 
     // Throws RecordingFileError: unreadable when the file cannot be opened or mapped,
     // corrupt when its header is not this format's. A partial last frame is ignored.
-    explicit RecordingFrames(const QString& path);
+    // `sessionStart`, the origin of the frames' wall times, lets the check hold the frames
+    // to the file's last modification.
+    explicit RecordingFrames(const QString& path, std::optional<Date> sessionStart = std::nullopt);
 
     std::size_t count() const { return count_; }
     // Whole frames in the file, the damaged ones included.
@@ -71,7 +83,7 @@ private:
 
     std::size_t offset(std::size_t index) const;
     void checkIndex(std::size_t index) const;
-    void leaveOutDamagedFrames(const QString& path);
+    void leaveOutDamagedFrames(const QString& path, std::optional<double> wallLimit);
 
     std::shared_ptr<const Mapping> mapping_;
     std::span<const std::uint8_t> data_;

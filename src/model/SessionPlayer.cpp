@@ -44,7 +44,7 @@ SessionPlayer::SessionPlayer(Recording recording, double graphDuration, AudioOut
     meter_.setGraphDuration(graphDuration);
 
     try {
-        frames_.emplace(recording_.framesPath());
+        frames_.emplace(recording_.framesPath(), recording_.session.start);
     } catch (const std::exception&) {
         // Reported below as the problem text.
     }

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <vector>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "FileSizeLimit.h"
+#include "LogCapture.h"
+#include "common/Date.h"
 #include "measurement/RecordingFormat.h"
 #include "model/RecordingFrames.h"
 #include "model/RecordingFramesWriter.h"
@@ -138,14 +141,14 @@ TEST_F(RecordingFramesTest, DamagedFramesAreLeftOut)
         spoiled(0.15, 0.15, [](RecordedFrame& f) { f.interval.energy = std::nan(""); }),
         timedFrame(0.2, 0.2),
         timedFrame(1e15, 0.25),      // a length of hundreds of millions of hours
-        timedFrame(0.1, 0.25),       // audio going back
+        timedFrame(0.05, 0.25),      // audio going back
         timedFrame(std::nan(""), 0.25),
         timedFrame(0.25, std::nan("")),
         spoiled(0.25, 0.25, [](RecordedFrame& f) { f.interval.maxLevel = 1e21; }),
         spoiled(0.25, 0.25, [](RecordedFrame& f) { f.interval.sampleRate = 0; }),
         timedFrame(0.25, 1e9),       // one wall time far ahead
         timedFrame(0.3, 0.3),
-        timedFrame(0.35, 0.29),      // wall time going back
+        timedFrame(0.35, 0.15),      // wall time going back
         timedFrame(0.4, 0.4),
         timedFrame(0.4 + 6, 0.45),   // six seconds ahead in one step
         timedFrame(0.5, 0.5),
@@ -172,6 +175,72 @@ TEST_F(RecordingFramesTest, DamagedFramesAreLeftOut)
     EXPECT_EQ(none.storedCount(), 3u);
     EXPECT_EQ(none.count(), 0u);
     EXPECT_EQ(none.duration(), 0.0);
+}
+
+// A 71.8 s show of 718 good frames, spoiled as files have been found: each keeps every
+// good frame and its length, and says how many it left out.
+TEST_F(RecordingFramesTest, ARunOfDamagedFramesNeverCostsTheGoodOnes)
+{
+    const Date start = DateText::fromUnixSeconds(1'700'000'000);
+    std::vector<RecordedFrame> show;
+    for (int i = 1; i <= 718; ++i)
+        show.push_back(timedFrame(i / 10.0, i / 10.0));
+    struct Case {
+        const char* what;
+        std::size_t first, last; // frames moved on, or appended past the end
+        double by;               // added to both times; replaces them when `replaces`
+        bool replaces = false;
+    };
+    const Case cases[] = {
+        {"last frame at 1e300", 718, 718, 1e300, true},
+        {"last frame an hour on", 718, 718, 3600},
+        {"frames 100-101 a million seconds on", 100, 101, 1e6},
+        {"frames 100-102 an hour on", 100, 102, 3600},
+        {"frames 100-102 back to the start", 100, 102, -10},
+        {"frames 700-717 an hour on", 700, 717, 3600},
+        {"frames 714-716 an hour on", 714, 716, 3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RecordedFrame> stored = show;
+        for (std::size_t i = c.first; i <= c.last; ++i) {
+            if (i == stored.size())
+                stored.push_back(timedFrame(71.9, 71.9));
+            stored[i].audioTime = c.replaces ? c.by : stored[i].audioTime + c.by;
+            stored[i].wallTime = c.replaces ? c.by : stored[i].wallTime + c.by;
+        }
+        writeBytes(path(), fileOf(stored));
+        // Written to the end of the show, with a second to spare.
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'073), QFileDevice::FileModificationTime));
+        file.close();
+
+        test::LogCapture log("Viruro.Replay");
+        const RecordingFrames frames(path(), start);
+        const std::size_t damaged = c.last - c.first + 1;
+        EXPECT_EQ(frames.storedCount(), stored.size());
+        std::vector<RecordedFrame> kept;
+        for (std::size_t i = 0; i < frames.count(); ++i)
+            kept.push_back(frames.frame(i, true));
+        std::vector<RecordedFrame> good = show;
+        if (c.first < show.size())
+            good.erase(good.begin() + std::ptrdiff_t(c.first), good.begin() + std::ptrdiff_t(c.last + 1));
+        EXPECT_EQ(kept, good);
+        EXPECT_EQ(frames.duration(), good.back().audioTime);
+        EXPECT_EQ(log.count(QStringLiteral("Left out %1 damaged of %2 frames").arg(damaged).arg(stored.size())), 1)
+            << log.messages().join('\n').toStdString();
+    }
+
+    // A copy whose time lies minutes before the show's end keeps every frame that ran past
+    // it in steady steps: it is the file's time that is wrong.
+    writeBytes(path(), fileOf(show));
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'001), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(RecordingFrames(path(), start).count(), 718u);
+    EXPECT_EQ(RecordingFrames(path(), start + Seconds(3600)).count(), 718u) << "a time before the start says nothing";
 }
 
 TEST_F(RecordingFramesTest, WriterAppendsFramesThatReadBack)
