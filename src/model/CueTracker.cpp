@@ -61,7 +61,7 @@ void CueTracker::record(const MeasurementInterval& interval)
         record.statistics.add(interval);
 }
 
-std::vector<CueRecord> CueTracker::activeSnapshot(Date endingAt) const
+std::vector<CueRecord> CueTracker::activeSnapshot(std::optional<Date> endingAt) const
 {
     std::vector<CueRecord> snapshot = active_;
     sortByStart(snapshot);

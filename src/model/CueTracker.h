@@ -37,8 +37,9 @@ public:
     // Adds one interval to the statistics of every cue running now.
     void record(const MeasurementInterval& interval);
 
-    // The running cues' records as if they ended at `date`, earliest start first.
-    std::vector<CueRecord> activeSnapshot(Date endingAt) const;
+    // The running cues' records as if they ended at `endingAt` (still running without it),
+    // earliest start first.
+    std::vector<CueRecord> activeSnapshot(std::optional<Date> endingAt) const;
 
     // The records of the cues running now, in the order they began.
     const std::vector<CueRecord>& active() const { return active_; }

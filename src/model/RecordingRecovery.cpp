@@ -1,11 +1,14 @@
 #include "model/RecordingRecovery.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <QDateTime>
 #include <QFileInfo>
 
 #include "measurement/MeasurementInterval.h"
+#include "model/LevelLogWindow.h"
 #include "model/RecordingFrames.h"
 #include "model/RecordingLog.h"
 #include "model/SessionArchive.h"
@@ -13,6 +16,9 @@
 namespace viruro::RecordingRecovery {
 
 namespace {
+
+// Dates in the document are cut to the millisecond.
+constexpr Seconds documentPrecision{0.001};
 
 // The end the saved cues and levels reach, at least the start.
 Date lastSavedMoment(const ShowSession& session)
@@ -25,6 +31,55 @@ Date lastSavedMoment(const ShowSession& session)
     return last;
 }
 
+// What the document of a session never ended holds of its level log ends with a window
+// that its save had not closed yet: the entries from there on come from the frames, with
+// the windows the session store would have made of the same intervals. The last, part of
+// a second, is kept too, so the log reaches the last frame.
+class LevelLogRebuild {
+    static constexpr double halfFrame = 0.05;
+
+public:
+    LevelLogRebuild(const ShowSession& session, const RecordingFrames& frames)
+    {
+        if (session.levels.empty()) {
+            // A level log switched off leaves none, where a second of intervals would have
+            // closed a window.
+            from_ = session.statistics.duration > 1.5 ? frames.count() : 0;
+            return;
+        }
+        // The saved last window began with the frame of its time and was closed by the
+        // first a second or more later, as the store reckons it; the next one starts there.
+        auto dateOf = [&](std::size_t i) { return session.start + Seconds(frames.wallTime(i)); };
+        const auto first = frames.firstIndex((session.levels.back().time - session.start).count() - halfFrame);
+        std::size_t closing = first ? *first + 1 : frames.count();
+        while (closing < frames.count() && dateOf(closing) - dateOf(*first) < Seconds(1.0))
+            ++closing;
+        from_ = std::min(closing + 1, frames.count());
+        if (closing < frames.count())
+            window_.restart(dateOf(closing));
+    }
+
+    void add(std::size_t index, const MeasurementInterval& interval, Date at)
+    {
+        if (index < from_)
+            return;
+        if (auto entry = window_.add(interval, at))
+            entries_.push_back(*entry);
+    }
+
+    std::vector<LevelLogEntry> finish()
+    {
+        if (auto entry = window_.close())
+            entries_.push_back(*entry);
+        return std::move(entries_);
+    }
+
+private:
+    std::size_t from_ = 0;
+    LevelLogWindow window_;
+    std::vector<LevelLogEntry> entries_;
+};
+
 } // namespace
 
 bool complete(Recording& recording, Date startedBefore, const QString& library)
@@ -33,27 +88,25 @@ bool complete(Recording& recording, Date startedBefore, const QString& library)
     if (recording.isDamaged || session.end || !(session.start < startedBefore))
         return false;
 
-    std::size_t frameCount = 0;
-    double lastWallTime = 0;
-    LevelStatistics statistics;
+    std::optional<RecordingFrames> frames;
     if (recording.hasMeasurements) {
         try {
             // Damaged frames are left out as they are for a replay.
-            const RecordingFrames frames(recording.framesPath());
-            frameCount = frames.count();
-            for (std::size_t i = 0; i < frameCount; ++i)
-                statistics.add(frames.frame(i, false).interval);
-            if (frameCount > 0)
-                lastWallTime = frames.frame(frameCount - 1, false).wallTime;
+            frames.emplace(recording.framesPath(), session.start);
         } catch (const std::exception& error) {
             qCWarning(recordingLog).noquote() << "The measurements of" << recording.folder
                                               << "could not be read:" << error.what();
-            frameCount = 0;
         }
     }
+    const std::size_t frameCount = frames ? frames->count() : 0;
 
+    std::vector<CueRecord*> running;
+    for (CueRecord& cue : session.cues)
+        if (!cue.end)
+            running.push_back(&cue);
+    std::size_t rebuiltLevels = 0;
     if (frameCount > 0) {
-        Date end = session.start + Seconds(std::max(lastWallTime, 0.0));
+        Date end = session.start + Seconds(std::max(frames->wallTime(frameCount - 1), 0.0));
         // A damaged last wall time could reach past the moment the file was last written.
         const QDateTime written = QFileInfo(recording.framesPath()).lastModified();
         if (written.isValid()) {
@@ -62,13 +115,38 @@ bool complete(Recording& recording, Date startedBefore, const QString& library)
                 end = std::min(end, writtenAt);
         }
         session.end = end;
+        // A cue left running ran to the end, with every interval measured after its start
+        // (in the document's precision: an interval taken as the cue started came before it).
+        for (CueRecord* cue : running) {
+            cue->end = std::max(cue->start, end);
+            cue->statistics = LevelStatistics();
+        }
+        LevelLogRebuild levels(session, *frames);
+        LevelStatistics statistics;
+        for (std::size_t i = 0; i < frameCount; ++i) {
+            const RecordedFrame frame = frames->frame(i, false);
+            const Date at = session.start + Seconds(frame.wallTime);
+            statistics.add(frame.interval);
+            for (CueRecord* cue : running) {
+                if (at - cue->start > documentPrecision && at <= *cue->end)
+                    cue->statistics.add(frame.interval);
+            }
+            levels.add(i, frame.interval, at);
+        }
         session.statistics = statistics;
+        const std::vector<LevelLogEntry> rebuilt = levels.finish();
+        session.levels.insert(session.levels.end(), rebuilt.begin(), rebuilt.end());
+        rebuiltLevels = rebuilt.size();
     } else {
         session.end = lastSavedMoment(session);
+        for (CueRecord* cue : running)
+            cue->end = std::max(cue->start, *session.end);
     }
 
     qCWarning(recordingLog).noquote() << "Completing" << recording.folder << "which never ended: it ends after"
-                                      << (*session.end - session.start).count() << "s with" << frameCount << "frames";
+                                      << (*session.end - session.start).count() << "s with" << frameCount
+                                      << "frames," << rebuiltLevels << "level log entries rebuilt and"
+                                      << running.size() << "running cues ended";
     // Saved only where it was read: a folder renamed or copied must not write its document
     // into the folder its session names.
     const auto named = session.recordingFolderName

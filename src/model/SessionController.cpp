@@ -130,9 +130,9 @@ void SessionController::saveLiveDocument()
     const OptionalShowSession& active = sessions_.activeSession();
     if (!active || !active->recordingFolderName || !sessions_.archivesSessions())
         return;
-    // The running cues as they stand, ended now; the end itself stays absent until the
-    // session ends, so a document without one tells of a session that never ended.
-    std::optional<ShowSession> snapshot = sessions_.sessionForExport(clock_.now());
+    // The session and its running cues without an end until it ends, so a document
+    // without one tells of a session, or a cue, that a crash cut short.
+    std::optional<ShowSession> snapshot = sessions_.sessionSoFar();
     if (!snapshot)
         return;
     const std::optional<QString> folder

@@ -101,18 +101,8 @@ void SessionStore::ingest(const MeasurementInterval& interval, Date at)
     if (!recordsLevelHistory_)
         return;
 
-    secondStatistics_.add(interval);
-    Date windowStart = secondStart_.value_or(at);
-    secondStart_ = windowStart;
-    if (at - windowStart < Seconds(1.0))
-        return;
-    // A window without samples stays open with its start unchanged.
-    if (secondStatistics_.sampleCount < 1 || !secondStatistics_.maxLevel)
-        return;
-    liveSession_->levels.push_back(LevelLogEntry{
-        windowStart, *secondStatistics_.leq(), *secondStatistics_.maxLevel});
-    secondStatistics_ = LevelStatistics();
-    secondStart_ = at;
+    if (auto entry = secondWindow_.add(interval, at))
+        liveSession_->levels.push_back(*entry);
 }
 
 void SessionStore::startSession(const QString& name, Date at, const OptionalString& recordingFolderName)
@@ -123,11 +113,10 @@ void SessionStore::startSession(const QString& name, Date at, const OptionalStri
         session.microphoneCorrection = microphoneCorrectionName_->toStdString();
     liveSession_ = session;
     setActiveSession(session);
-    secondStatistics_ = LevelStatistics();
-    secondStart_.reset();
+    secondWindow_.restart();
 }
 
-std::optional<ShowSession> SessionStore::currentSessionSnapshot(Date at) const
+std::optional<ShowSession> SessionStore::currentSessionSnapshot(std::optional<Date> at) const
 {
     if (!liveSession_)
         return std::nullopt;
@@ -153,6 +142,11 @@ std::optional<ShowSession> SessionStore::endSession(Date at)
         setArchiveWarning(SessionArchive::save(*session, library_) ? std::nullopt
                                                                    : OptionalString(archiveFailureMessage));
     return session;
+}
+
+std::optional<ShowSession> SessionStore::sessionSoFar() const
+{
+    return currentSessionSnapshot(std::nullopt);
 }
 
 std::optional<ShowSession> SessionStore::sessionForExport(Date at) const

@@ -10,6 +10,7 @@
 #include "common/Clock.h"
 #include "common/Date.h"
 #include "measurement/LevelStatistics.h"
+#include "model/LevelLogWindow.h"
 #include "model/SessionArchive.h"
 #include "model/ShowSession.h"
 #include "model/CueRecord.h"
@@ -85,6 +86,10 @@ public:
     std::optional<ShowSession> endSession(Date at);
     std::optional<ShowSession> endSession() { return endSession(clock_.now()); }
 
+    // The live session as it stands, its running cues without an end; absent while none is
+    // live. What its document holds while it runs, so a run cut short can be told apart.
+    std::optional<ShowSession> sessionSoFar() const;
+
     // The live session as if it ended now, or else the last session.
     std::optional<ShowSession> sessionForExport(Date at) const;
     std::optional<ShowSession> sessionForExport() const { return sessionForExport(clock_.now()); }
@@ -100,7 +105,8 @@ signals:
     void archiveWarningChanged();
 
 private:
-    std::optional<ShowSession> currentSessionSnapshot(Date at) const;
+    // The live session with its running cues, ended at `at` or left running without it.
+    std::optional<ShowSession> currentSessionSnapshot(std::optional<Date> at) const;
     void setActiveSession(const OptionalShowSession& value);
     void setLastSession(const OptionalShowSession& value);
     void setArchiveWarning(const OptionalString& value);
@@ -118,9 +124,7 @@ private:
     OptionalString archiveWarning_;
 
     std::optional<ShowSession> liveSession_;
-    // The open one-second window of the level log.
-    LevelStatistics secondStatistics_;
-    std::optional<Date> secondStart_;
+    LevelLogWindow secondWindow_;
 };
 
 } // namespace viruro

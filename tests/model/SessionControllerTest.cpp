@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "common/Json.h"
 #include "measurement/MeasurementPipeline.h"
 #include "model/RecordingFrames.h"
 #include "model/RecordingLibrary.h"
@@ -310,22 +311,27 @@ TEST(RecordingCrashChild, DISABLED_RecordsUntilKilled)
             sessions.ingest(interval(level), clock.now());
         }
     };
+    auto framesWritten = [&](std::size_t count, std::size_t cues) {
+        return waitUntil(
+            [&] {
+                try {
+                    return RecordingFrames(recording + "/measurements.viruro").count() == count
+                        && SessionArchive::load(recording + "/session.json").cues.size() == cues;
+                } catch (const std::exception&) {
+                    return false;
+                }
+            },
+            std::chrono::seconds(30));
+    };
     sessions.updateRunningCues({AppModelFixture::cue("a", "1", "Opening")}, clock.now());
     record(15, 70);
-    sessions.updateRunningCues({}, clock.now()); // saves the document with its cue
-    record(15, 80);
-    const bool written = waitUntil(
-        [&] {
-            try {
-                return RecordingFrames(recording + "/measurements.viruro").count() == 30
-                    && SessionArchive::load(recording + "/session.json").cues.size() == 1;
-            } catch (const std::exception&) {
-                return false;
-            }
-        },
-        std::chrono::seconds(30));
-    ASSERT_TRUE(written);
-    std::cout << "CHILD-RECORDING" << std::endl;
+    // The next cue's start ends the first, which saves the document with the next running.
+    sessions.updateRunningCues({AppModelFixture::cue("b", "2", "Storm")}, clock.now());
+    ASSERT_TRUE(framesWritten(15, 2));
+    record(25, 80); // in the frames only
+    ASSERT_TRUE(framesWritten(40, 2));
+    // What the session holds when it is killed, its running cue ended then.
+    std::cout << "CHILD-RECORDING " << json::dump(sessions.sessionForExport()->toJson()) << std::endl;
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
@@ -343,17 +349,25 @@ TEST_F(AppModelActions, ARecordingKilledMidShowIsCompletedFromItsFramesOnTheNext
     ASSERT_TRUE(waitUntil(
         [&] {
             said += child.readAllStandardOutput();
-            return said.contains("CHILD-RECORDING") || child.state() == QProcess::NotRunning;
+            const qsizetype at = said.indexOf("CHILD-RECORDING ");
+            return (at >= 0 && said.indexOf('\n', at) >= 0) || child.state() == QProcess::NotRunning;
         },
         std::chrono::seconds(90)));
-    ASSERT_TRUE(said.contains("CHILD-RECORDING")) << said.toStdString();
+    const qsizetype told = said.indexOf("CHILD-RECORDING ");
+    ASSERT_GE(told, 0) << said.toStdString();
     child.kill(); // SIGKILL: nothing of the program runs after it
     ASSERT_TRUE(child.waitForFinished(10'000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const qsizetype from = told + qsizetype(sizeof("CHILD-RECORDING ")) - 1;
+    const ShowSession measured
+        = ShowSession::fromJson(json::parse(said.mid(from, said.indexOf('\n', told) - from).toStdString()));
 
     const QString recording = QDir(library.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)[0].absoluteFilePath();
     const ShowSession saved = SessionArchive::load(recording + "/session.json");
     ASSERT_FALSE(saved.end) << "the show never ended";
+    ASSERT_EQ(saved.cues.size(), 2u);
+    EXPECT_FALSE(saved.cues[1].end) << "the cue was running";
+    ASSERT_LT(saved.levels.size(), measured.levels.size()) << "the last second's entries were never saved";
     const RecordingFrames frames(recording + "/measurements.viruro");
     LevelStatistics fromFrames;
     for (std::size_t i = 0; i < frames.count(); ++i)
@@ -367,16 +381,30 @@ TEST_F(AppModelActions, ARecordingKilledMidShowIsCompletedFromItsFramesOnTheNext
     const ShowSession& listed = model->library().recordings()[0].session;
     ASSERT_TRUE(listed.end);
     EXPECT_EQ(*listed.end, saved.start + Seconds(frames.frame(frames.count() - 1, false).wallTime));
-    EXPECT_NEAR((*listed.end - saved.start).count(), 3.0, 1e-3);
+    EXPECT_NEAR((*listed.end - saved.start).count(), 4.0, 1e-3);
     EXPECT_EQ(listed.statistics, fromFrames);
-    EXPECT_EQ(listed.statistics.sampleCount, 30 * 4800) << "frames after the last save count too";
-    ASSERT_EQ(listed.cues.size(), 1u);
-    EXPECT_EQ(listed.cues[0].name, "Opening");
-    EXPECT_EQ(listed.levels, saved.levels);
+    EXPECT_EQ(listed.statistics.sampleCount, 40 * 4800) << "frames after the last save count too";
+    EXPECT_EQ(listed.statistics, measured.statistics);
+
+    // Everything measured up to the last frame: each cue as it stood, the one left running
+    // ended with the last frame, and the level log with the last part of a second.
+    ASSERT_EQ(listed.cues.size(), 2u);
+    EXPECT_EQ(listed.cues[0], saved.cues[0]);
+    EXPECT_EQ(listed.cues[1].name, "Storm");
+    EXPECT_EQ(listed.cues[1].end, listed.end);
+    EXPECT_EQ(listed.cues[1].statistics, measured.cues[1].statistics);
+    ASSERT_EQ(listed.levels.size(), measured.levels.size() + 1);
+    for (std::size_t i = 0; i < measured.levels.size(); ++i)
+        EXPECT_EQ(listed.levels[i].toJson(), measured.levels[i].toJson()) << i;
+    EXPECT_GT(listed.levels.back().time, measured.levels.back().time);
+    EXPECT_LT((*listed.end - listed.levels.back().time).count(), 1.0);
+
     const ShowSession completed = SessionArchive::load(recording + "/session.json");
     ASSERT_TRUE(completed.end) << "completed on disk";
     EXPECT_NEAR((*completed.end - *listed.end).count(), 0, 1e-3);
     EXPECT_EQ(completed.statistics, listed.statistics);
+    EXPECT_EQ(completed.levels.size(), listed.levels.size());
+    EXPECT_TRUE(completed.cues[1].end);
 }
 
 TEST_F(SessionControllerAlone, TellsOfChangesAndOfAFailureInOneSentence)
