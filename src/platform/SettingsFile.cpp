@@ -164,8 +164,14 @@ void SettingsFile::load()
                                      << "- using the defaults without saving";
         return;
     }
-    QByteArray bytes = file.readAll();
+    // Never more than the limit is read: a file grown past it (a name of megabytes pasted
+    // in) would cost its reading and every later write, and quitting waits for the last.
+    QByteArray bytes = file.read(maxSize + 1);
     file.close();
+    if (bytes.size() > maxSize) {
+        setAside(QStringLiteral("it is larger than %1 bytes").arg(maxSize));
+        return;
+    }
     try {
         Json document = json::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (!document.is_object()) {

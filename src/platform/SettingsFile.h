@@ -23,7 +23,7 @@ namespace viruro {
 // delay, never one per step. flush() writes at once; the store flushes when the
 // application is about to quit and when it is destroyed.
 //
-// A file that cannot be parsed is renamed aside (settings.json.corrupt, .corrupt-2, …) and
+// A file that cannot be parsed, or is larger than maxSize, is renamed aside (settings.json.corrupt, .corrupt-2, …) and
 // the store starts empty; if it cannot be moved, nothing is written this run, so it is never
 // overwritten. Write failures are logged, never thrown: the values stay in memory.
 // Keep one instance per file and share it (the settings store and the microphone monitor
@@ -31,6 +31,9 @@ namespace viruro {
 // Main thread only.
 class SettingsFile {
 public:
+    // A settings file larger than this is not read.
+    static constexpr qint64 maxSize = 1 << 20;
+
     // Changes are written at most this often.
     static constexpr std::chrono::milliseconds defaultSaveDelay{500};
 

@@ -142,6 +142,25 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAsideNeverOverwritten)
     EXPECT_EQ(readRaw(path() + ".corrupt-2"), QByteArray("{oops"));
 }
 
+// A name of megabytes pasted in would cost every later write and stall quitting.
+TEST_F(SettingsFileTest, AFileLargerThanAMebibyteIsKeptAsideUnread)
+{
+    auto named = [](qsizetype length) { return "{\"stationName\": \"" + QByteArray(length, 'x') + "\"}"; };
+    const QByteArray huge = named(SettingsFile::maxSize);
+    writeRaw(huge);
+    {
+        SettingsFile file(path());
+        EXPECT_EQ(file.setAsidePath(), path() + ".corrupt");
+        EXPECT_FALSE(file.contains("stationName"));
+    }
+    EXPECT_EQ(readRaw(path() + ".corrupt"), huge);
+    EXPECT_FALSE(QFile::exists(path()));
+
+    writeRaw(named(SettingsFile::maxSize - 19));
+    ASSERT_EQ(QFile(path()).size(), SettingsFile::maxSize);
+    EXPECT_TRUE(SettingsFile(path()).contains("stationName")) << "up to the limit it is read";
+}
+
 TEST_F(SettingsFileTest, AFileThatCanBeNeitherReadNorMovedIsLeftAlone)
 {
     // A folder stands where the file should be: it can neither be parsed nor replaced.
