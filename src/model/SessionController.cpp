@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QSaveFile>
 
 #include "common/NumberText.h"
 #include "measurement/MeasurementPipeline.h"
@@ -16,6 +15,7 @@
 #include "model/SessionArchive.h"
 #include "model/SessionRecorder.h"
 #include "model/SessionStore.h"
+#include "platform/AtomicFile.h"
 #include "platform/MainThread.h"
 
 namespace viruro {
@@ -289,15 +289,20 @@ void SessionController::exportCSV(const ShowSession& session, bool levels)
         = chooseSavePath(QString::fromStdString(CSVExporter::suggestedFileName(session.name, levels)));
     if (!path || path->isEmpty())
         return;
-    const std::string csv = levels ? CSVExporter::levels(session.levels) : CSVExporter::cues(session.cues, clock_.now());
-    QSaveFile file(*path);
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size())
-        && file.commit();
-    if (!written) {
-        qCWarning(recordingLog) << "Exporting to" << *path << "failed:" << file.errorString();
-        emit failed(exportFailureMessage);
-    }
+    // A long show's table on a slow disk or a network share is written off the window's
+    // thread; a failure is told as soon as it is known.
+    std::weak_ptr<int> alive = alive_;
+    exports_.write(*path, [this, alive, path = *path, session, levels, at = clock_.now()] {
+        const std::string csv = levels ? CSVExporter::levels(session.levels) : CSVExporter::cues(session.cues, at);
+        const std::optional<QString> failure = AtomicFile::write(path, QByteArrayView(csv.data(), qsizetype(csv.size())));
+        if (!failure)
+            return;
+        qCWarning(recordingLog) << "Exporting to" << path << "failed:" << *failure;
+        MainThread::post([this, alive] {
+            if (alive.lock())
+                emit failed(exportFailureMessage);
+        });
+    });
 }
 
 } // namespace viruro

@@ -97,7 +97,8 @@ public:
 
     // The cues of the running session (with its running cues) or of the last one.
     void exportSession();
-    // The session's level log (`levels`) or its cues.
+    // The session's level log (`levels`) or its cues, written on a thread of its own;
+    // failed() tells when it could not be.
     void exportCSV(const ShowSession& session, bool levels);
 
 signals:
@@ -144,7 +145,8 @@ private:
     QTimer documentTimer_;
     // Results posted from other threads check that the controller still exists.
     std::shared_ptr<int> alive_ = std::make_shared<int>();
-    FileWriteQueue documents_; // last: its pending writes end before the rest goes
+    FileWriteQueue exports_;
+    FileWriteQueue documents_; // last two: their pending writes end before the rest goes
 };
 
 } // namespace viruro

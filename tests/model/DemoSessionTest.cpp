@@ -100,8 +100,12 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
     model->sessionController().chooseSavePath = [&](const QString& name) { return std::optional(library.filePath(name)); };
     model->exportCSV(session, true);
     model->exportCSV(session, false);
-    EXPECT_TRUE(QFile::exists(library.filePath("Demo Night \u2013 Levels.csv")));
-    EXPECT_TRUE(QFile::exists(library.filePath("Demo Night \u2013 Cues.csv")));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return QFile::exists(library.filePath("Demo Night \u2013 Levels.csv"))
+                && QFile::exists(library.filePath("Demo Night \u2013 Cues.csv"));
+        },
+        std::chrono::seconds(10)));
     EXPECT_FALSE(model->errorMessage());
 }
 

@@ -115,8 +115,10 @@ TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
     ASSERT_EQ(proposed.size(), 1u);
     EXPECT_EQ(proposed[0], QStringLiteral("Gala \u2013 Cues.csv"));
 
+    // Written on a thread of its own, the window's thread goes on meanwhile.
     answer = library.filePath("cues.csv");
     model->exportSession();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(*answer); }, std::chrono::seconds(10)));
     const QString cues = readAll(*answer);
     EXPECT_TRUE(cues.startsWith(QStringLiteral("Cue Number,"))) << cues.toStdString();
     EXPECT_TRUE(cues.contains(QStringLiteral("7,Storm,Audio"))) << "the running cue is exported";
@@ -125,6 +127,8 @@ TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
     answer = library.filePath("missing/levels.csv");
     model->exportCSV(*model->sessions().sessionForExport(), true);
     EXPECT_EQ(proposed.back(), QStringLiteral("Gala \u2013 Levels.csv"));
+    EXPECT_FALSE(model->errorMessage()) << "not known before the write has been tried";
+    EXPECT_TRUE(waitUntil([&] { return model->errorMessage().has_value(); }, std::chrono::seconds(10)));
     EXPECT_EQ(model->errorMessage(), SessionController::exportFailureMessage);
 }
 
@@ -433,7 +437,7 @@ TEST_F(SessionControllerAlone, TellsOfChangesAndOfAFailureInOneSentence)
 
     controller->chooseSavePath = [&](const QString&) { return std::optional(folder.filePath("missing/cues.csv")); };
     controller->exportSession();
-    ASSERT_EQ(failures.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return failures.count() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(failures.front().front().toString(), SessionController::exportFailureMessage);
 }
 
