@@ -9,8 +9,8 @@
 
 namespace viruro {
 
-ReplayAudio::ReplayAudio(const QString& path, std::unique_ptr<AudioOutput> output)
-    : reader_(std::make_shared<AacFileReader>(path))
+ReplayAudio::ReplayAudio(std::shared_ptr<AacFileReader> reader, std::unique_ptr<AudioOutput> output)
+    : reader_(std::move(reader))
     , output_(std::move(output))
     , sampleRate_(reader_->sampleRate())
     , duration_(std::max(double(reader_->length() - AacFileWriter::primingSamples) / sampleRate_, 0.0))

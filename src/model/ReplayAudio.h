@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include <QString>
-
 #include "audio/AudioOutput.h"
 
 namespace viruro {
@@ -18,8 +16,8 @@ class AacFileReader;
 // sample round(t × rate) + primingSamples. Main thread only.
 class ReplayAudio {
 public:
-    // Throws AacFileError when the file does not open.
-    ReplayAudio(const QString& path, std::unique_ptr<AudioOutput> output);
+    // `reader` is the file, opened on any thread and from now on read by this alone.
+    ReplayAudio(std::shared_ptr<AacFileReader> reader, std::unique_ptr<AudioOutput> output);
     ~ReplayAudio();
 
     double sampleRate() const { return sampleRate_; }

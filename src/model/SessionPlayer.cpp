@@ -8,7 +8,6 @@
 #include "audio/PulseAudioOutput.h"
 #include "audio/PulseContext.h"
 #include "model/ReplayLog.h"
-#include "platform/AacFileError.h"
 
 namespace viruro {
 
@@ -29,12 +28,13 @@ std::string label(const CueRecord& cue)
 
 } // namespace
 
-SessionPlayer::SessionPlayer(Recording recording, double graphDuration, AudioOutputFactory makeOutput,
-    const Clock& clock, std::chrono::milliseconds tickInterval, QObject* parent)
+SessionPlayer::SessionPlayer(Recording recording, ReplayFiles files, double graphDuration,
+    AudioOutputFactory makeOutput, const Clock& clock, std::chrono::milliseconds tickInterval, QObject* parent)
     : QObject(parent)
     , clock_(clock)
     , recording_(std::move(recording))
     , meter_(clock)
+    , frames_(std::move(files.frames))
     , lastFedWallTime_(-std::numeric_limits<double>::infinity())
     , anchor_{0, clock.now()}
 {
@@ -43,18 +43,14 @@ SessionPlayer::SessionPlayer(Recording recording, double graphDuration, AudioOut
         [](const CueRecord& a, const CueRecord& b) { return a.start < b.start; });
     meter_.setGraphDuration(graphDuration);
 
-    try {
-        frames_.emplace(recording_.framesPath(), recording_.session.start);
-    } catch (const std::exception&) {
-        // Reported below as the problem text.
-    }
     if (recording_.hasAudio) {
-        if (!makeOutput)
-            makeOutput = [] { return std::make_unique<PulseAudioOutput>(std::make_shared<PulseContext>()); };
-        try {
-            audio_ = std::make_unique<ReplayAudio>(recording_.audioPath(), makeOutput());
-        } catch (const AacFileError& error) {
-            qCCritical(replayLog).noquote() << "Couldn't open audio:" << error.what();
+        if (files.audio) {
+            if (!makeOutput)
+                makeOutput = [] { return std::make_unique<PulseAudioOutput>(std::make_shared<PulseContext>()); };
+            audio_ = std::make_unique<ReplayAudio>(std::move(files.audio), makeOutput());
+        } else {
+            qCCritical(replayLog).noquote() << "Couldn't open audio:"
+                                            << QString::fromStdString(files.audioError.value_or("no file"));
         }
     }
     setDuration(std::max(frames_ ? frames_->duration() : 0.0, audio_ ? audio_->duration() : 0.0));
@@ -78,6 +74,13 @@ SessionPlayer::SessionPlayer(Recording recording, double graphDuration, AudioOut
     }
     if (frames_)
         startOverview();
+}
+
+SessionPlayer::SessionPlayer(const Recording& recording, double graphDuration, AudioOutputFactory makeOutput,
+    const Clock& clock, std::chrono::milliseconds tickInterval, QObject* parent)
+    : SessionPlayer(recording, ReplayFiles::open(recording), graphDuration, std::move(makeOutput), clock, tickInterval,
+        parent)
+{
 }
 
 SessionPlayer::~SessionPlayer() = default;

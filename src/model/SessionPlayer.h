@@ -20,6 +20,7 @@
 #include "model/Recording.h"
 #include "model/RecordingFrames.h"
 #include "model/ReplayAudio.h"
+#include "model/ReplayFiles.h"
 #include "model/SessionOverview.h"
 
 namespace viruro {
@@ -51,9 +52,14 @@ public:
 
     static constexpr std::chrono::milliseconds defaultTickInterval{33};
 
-    // Opens the recording and shows its beginning. `makeOutput` makes the audio output
-    // (a sound-server stream when empty); `clock` gives every "now".
-    SessionPlayer(Recording recording, double graphDuration, AudioOutputFactory makeOutput = {},
+    // Replays the recording from its files opened already (ReplayFiles::openInBackground)
+    // and shows its beginning. `makeOutput` makes the audio output (a sound-server stream
+    // when empty); `clock` gives every "now".
+    SessionPlayer(Recording recording, ReplayFiles files, double graphDuration, AudioOutputFactory makeOutput = {},
+        const Clock& clock = AppClock::shared(), std::chrono::milliseconds tickInterval = defaultTickInterval,
+        QObject* parent = nullptr);
+    // Opens the files first, here and now: for a short recording or off the window's thread.
+    SessionPlayer(const Recording& recording, double graphDuration, AudioOutputFactory makeOutput = {},
         const Clock& clock = AppClock::shared(), std::chrono::milliseconds tickInterval = defaultTickInterval,
         QObject* parent = nullptr);
     ~SessionPlayer() override;

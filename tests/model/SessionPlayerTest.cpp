@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,30 @@ TEST_F(SessionPlayerTest, OpensPausedAtTheStart)
     EXPECT_FALSE(player->meter().level()); // no frame lies at audio time 0
     EXPECT_EQ(player->problem(), "This recording has no audio. Levels and spectrum still replay.");
     EXPECT_FALSE(player->hasAudio());
+}
+
+TEST_F(SessionPlayerTest, FilesOpenOnAWorkerAndReachTheMainThreadWhole)
+{
+    const Recording recording = makeRecording(16, {}, 0, 2.5);
+    std::optional<ReplayFiles> opened;
+    bool onMainThread = false;
+    ReplayFiles::openInBackground(recording, [&](ReplayFiles files) {
+        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        opened = std::move(files);
+    });
+    EXPECT_FALSE(opened) << "never within the call";
+    ASSERT_TRUE(test::waitUntil([&] { return opened.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(onMainThread);
+    ASSERT_TRUE(opened->frames);
+    EXPECT_EQ(opened->frames->count(), 16u);
+    ASSERT_TRUE(opened->audio);
+
+    SessionPlayer player(recording, std::move(*opened), 60,
+        [state = output] { return std::make_unique<FakeOutput>(state); }, clock, std::chrono::hours(1));
+    EXPECT_TRUE(player.hasAudio());
+    EXPECT_NEAR(player.duration(), 2.5, 0.03); // whole AAC frames
+    player.play();
+    EXPECT_EQ(output->starts, 1);
 }
 
 TEST_F(SessionPlayerTest, SeeksStayInsideTheRecording)

@@ -109,8 +109,8 @@ public:
     // own: tests move them with tick(). Every player made is remembered.
     ReplayView::PlayerFactory players()
     {
-        return [this](const Recording& recording, double graphDuration) {
-            auto player = std::make_shared<SessionPlayer>(recording, graphDuration,
+        return [this](const Recording& recording, ReplayFiles files, double graphDuration) {
+            auto player = std::make_shared<SessionPlayer>(recording, std::move(files), graphDuration,
                 [] { return std::make_unique<NullAudioOutput>(); }, clock, std::chrono::hours(1));
             made.push_back(player);
             return player;

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QProgressBar>
 #include <QShowEvent>
-#include <QTimer>
 
 #include "model/AppSettings.h"
 #include "model/SessionPlayer.h"
@@ -20,8 +19,8 @@ ReplayView::ReplayView(Recording recording, MeterModel& liveMeter, AppSettings& 
     , makePlayer_(std::move(makePlayer))
 {
     if (!makePlayer_) {
-        makePlayer_ = [](const Recording& replayed, double graphDuration) {
-            return std::make_shared<SessionPlayer>(replayed, graphDuration);
+        makePlayer_ = [](const Recording& replayed, ReplayFiles files, double graphDuration) {
+            return std::make_shared<SessionPlayer>(replayed, std::move(files), graphDuration);
         };
     }
     progress_ = new QProgressBar(this);
@@ -42,11 +41,16 @@ ReplayView::~ReplayView()
 void ReplayView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || creationPending_)
+    if (event->spontaneous() || opening_)
         return;
-    // The pane shows the progress indicator at once; opening the files waits a turn.
-    creationPending_ = true;
-    QTimer::singleShot(0, this, &ReplayView::createPlayer);
+    // Checking every frame of a long show takes a while: the progress indicator turns
+    // meanwhile.
+    opening_ = true;
+    std::weak_ptr<int> alive = alive_;
+    ReplayFiles::openInBackground(recording_, [this, alive](ReplayFiles files) {
+        if (alive.lock())
+            createPlayer(std::move(files));
+    });
 }
 
 void ReplayView::hideEvent(QHideEvent* event)
@@ -56,15 +60,15 @@ void ReplayView::hideEvent(QHideEvent* event)
         closePlayer();
 }
 
-void ReplayView::createPlayer()
+void ReplayView::createPlayer(ReplayFiles files)
 {
-    creationPending_ = false;
+    opening_ = false;
     if (!isVisible())
         return;
     closePlayer();
     delete content_;
     content_ = nullptr;
-    player_ = makePlayer_(recording_, settings_.graphDuration());
+    player_ = makePlayer_(recording_, std::move(files), settings_.graphDuration());
     content_ = new ReplayContent(player_, liveMeter_, settings_, this);
     progress_->hide();
     layout()->addWidget(content_);

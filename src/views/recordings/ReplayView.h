@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "model/Recording.h"
+#include "model/ReplayFiles.h"
 
 class QProgressBar;
 
@@ -16,15 +17,16 @@ class MeterModel;
 class ReplayContent;
 class SessionPlayer;
 
-// The replay of one finished recording: a progress indicator at first, then, from the
-// next turn of the event loop, a player of its own shown through the meter displays. The
-// player is closed when the view is hidden or destroyed; showing the view again replays
-// afresh with a new player.
+// The replay of one finished recording: a progress indicator while its files open on a
+// worker, then a player of its own shown through the meter displays. The player is closed
+// when the view is hidden or destroyed; showing the view again replays afresh with a new
+// player.
 class ReplayView final : public QWidget {
     Q_OBJECT
 
 public:
-    using PlayerFactory = std::function<std::shared_ptr<SessionPlayer>(const Recording&, double graphDuration)>;
+    using PlayerFactory
+        = std::function<std::shared_ptr<SessionPlayer>(const Recording&, ReplayFiles, double graphDuration)>;
 
     // `makePlayer` empty: a player that plays through the sound server.
     ReplayView(Recording recording, MeterModel& liveMeter, AppSettings& settings, PlayerFactory makePlayer = {},
@@ -32,7 +34,7 @@ public:
     ~ReplayView() override;
 
     const Recording& recording() const { return recording_; }
-    // Null until the player has been made.
+    // Null until the files are open and the player has been made.
     SessionPlayer* player() const { return player_.get(); }
     ReplayContent* content() const { return content_; }
 
@@ -44,7 +46,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void createPlayer();
+    void createPlayer(ReplayFiles files);
     void closePlayer();
 
     Recording recording_;
@@ -54,7 +56,9 @@ private:
     std::shared_ptr<SessionPlayer> player_;
     QProgressBar* progress_;
     ReplayContent* content_ = nullptr;
-    bool creationPending_ = false;
+    bool opening_ = false;
+    // Files opened for a view that has gone are dropped.
+    std::shared_ptr<int> alive_ = std::make_shared<int>();
 };
 
 } // namespace viruro
