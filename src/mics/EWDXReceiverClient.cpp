@@ -1,5 +1,7 @@
 #include "mics/EWDXReceiverClient.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -131,32 +133,37 @@ void EWDXReceiverClient::stop()
 {
     stopped_ = true;
     retryTimer_.stop();
-    discard(request_, this);
-    discard(stream_, this);
-    subscribing_ = false;
+    resetAttempt();
+}
+
+qint64 EWDXReceiverClient::bufferedBytes() const
+{
+    const qint64 waiting = attempt_.stream ? attempt_.stream->bytesAvailable() : 0;
+    return waiting + static_cast<qint64>(attempt_.lines.buffered());
+}
+
+void EWDXReceiverClient::resetAttempt()
+{
+    discard(attempt_.request, this);
+    discard(attempt_.stream, this);
+    attempt_ = Attempt{};
 }
 
 void EWDXReceiverClient::attempt()
 {
     if (stopped_)
         return;
-    refusedByPin_ = nullptr;
-    channelCount_ = 2;
-    streamAccepted_ = false;
-    streamEnded_ = false;
-    subscribing_ = false;
-    buffer_.clear();
-    lineStart_ = 0;
-    skipLineFeed_ = false;
-    eventName_ = "message";
+    resetAttempt();
+    // Every attempt starts on new connections: a connection the last one left half open (a
+    // TLS handshake that never ended) would otherwise take this attempt's requests too, and
+    // hold them for good.
+    manager_->clearConnectionCache();
     readIdentity();
 }
 
 void EWDXReceiverClient::endAttempt(Ending ending)
 {
-    discard(request_, this);
-    discard(stream_, this);
-    subscribing_ = false;
+    resetAttempt();
     if (ending.problem)
         setProblem(ending.problem);
     if (isReachable_ && !stopped_) {
@@ -199,6 +206,16 @@ QNetworkReply* EWDXReceiverClient::send(const QString& path, const QByteArray& v
 
     QNetworkReply* reply = manager_->sendCustomRequest(request, verb, body);
     watchTrust(reply);
+    // The transfer timeout does not run while a request waits for its connection: one that
+    // waits behind a TLS handshake that never ends would wait for good. Until the peer first
+    // shows it is there, this deadline holds as well.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    deadline->setTimerType(Qt::PreciseTimer);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    for (auto signal : {&QNetworkReply::encrypted, &QNetworkReply::metaDataChanged, &QNetworkReply::finished})
+        connect(reply, signal, deadline, &QTimer::stop);
+    deadline->start(timeout);
     return reply;
 }
 
@@ -219,17 +236,23 @@ void EWDXReceiverClient::watchTrust(QNetworkReply* reply)
             pins_.setPin(host, fingerprint);
             return;
         }
-        if (*pinned != fingerprint) {
-            qCWarning(micsLog) << "EW-DX receiver" << host << "presented a certificate that does not match its pin";
-            refusedByPin_ = reply;
-            reply->abort();
+        if (*pinned == fingerprint) {
+            loggedRefusal_.clear();
+            return;
         }
+        // Every attempt meets it again: once in the log is enough.
+        if (fingerprint != loggedRefusal_) {
+            qCWarning(micsLog) << "EW-DX receiver" << host << "presented a certificate that does not match its pin";
+            loggedRefusal_ = fingerprint;
+        }
+        attempt_.refusedByPin = reply;
+        reply->abort();
     });
 }
 
 std::optional<EWDXReceiverClient::Ending> EWDXReceiverClient::failureOf(QNetworkReply* reply) const
 {
-    if (reply == refusedByPin_)
+    if (reply == attempt_.refusedByPin)
         return Ending{kCertificateChanged};
     if (auto status = statusOf(reply); status && !isSuccess(*status))
         return Ending{problemFor(*status)};
@@ -245,12 +268,12 @@ QByteArray EWDXReceiverClient::cappedBody(QNetworkReply* reply)
 
 void EWDXReceiverClient::readIdentity()
 {
-    request_ = send(QStringLiteral("/device/identity"), "GET", {}, "application/json", timing_.requestTimeout);
-    if (!request_) {
+    attempt_.request = send(QStringLiteral("/device/identity"), "GET", {}, "application/json", timing_.requestTimeout);
+    if (!attempt_.request) {
         endAttempt(Ending{kInvalidAddress});
         return;
     }
-    QNetworkReply* reply = request_;
+    QNetworkReply* reply = attempt_.request;
     auto limit = [reply](qint64 received, qint64) {
         if (received > kBodyLimit)
             reply->abort();
@@ -261,16 +284,16 @@ void EWDXReceiverClient::readIdentity()
 
 void EWDXReceiverClient::identityFinished(QNetworkReply* reply)
 {
-    request_ = nullptr;
+    attempt_.request = nullptr;
     reply->deleteLater();
     if (auto failure = failureOf(reply)) {
         endAttempt(*failure);
         return;
     }
-    channelCount_ = EWDXProtocol::channelCount(stringMember(objectIn(cappedBody(reply)), "product").value_or(""));
+    attempt_.channelCount = EWDXProtocol::channelCount(stringMember(objectIn(cappedBody(reply)), "product").value_or(""));
 
-    request_ = send(QStringLiteral("/device/site"), "GET", {}, "application/json", timing_.requestTimeout);
-    QNetworkReply* site = request_;
+    attempt_.request = send(QStringLiteral("/device/site"), "GET", {}, "application/json", timing_.requestTimeout);
+    QNetworkReply* site = attempt_.request;
     connect(site, &QNetworkReply::downloadProgress, this, [site](qint64 received, qint64) {
         if (received > kBodyLimit)
             site->abort();
@@ -280,7 +303,7 @@ void EWDXReceiverClient::identityFinished(QNetworkReply* reply)
 
 void EWDXReceiverClient::siteFinished(QNetworkReply* reply)
 {
-    request_ = nullptr;
+    attempt_.request = nullptr;
     reply->deleteLater();
     // The site only gives the receiver's name: without it the attempt goes on.
     if (!failureOf(reply)) {
@@ -296,10 +319,10 @@ void EWDXReceiverClient::siteFinished(QNetworkReply* reply)
 
 void EWDXReceiverClient::openStream()
 {
-    stream_ = send(QStringLiteral("/ssc/state/subscriptions"), "GET", {}, "text/event-stream", timing_.streamTimeout);
-    QNetworkReply* reply = stream_;
+    attempt_.stream = send(QStringLiteral("/ssc/state/subscriptions"), "GET", {}, "text/event-stream", timing_.streamTimeout);
+    QNetworkReply* reply = attempt_.stream;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (!streamAccepted_ && received > kBodyLimit)
+        if (!attempt_.streamAccepted && received > kBodyLimit)
             reply->abort();
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, &EWDXReceiverClient::streamHeaders);
@@ -309,14 +332,17 @@ void EWDXReceiverClient::openStream()
 
 void EWDXReceiverClient::streamHeaders()
 {
-    if (!stream_ || streamAccepted_)
+    if (!attempt_.stream || attempt_.streamAccepted)
         return;
     // A refusal is judged once its (short) answer has ended: ending it early leaves the
     // HTTP stack reporting two errors for one reply.
-    auto status = statusOf(stream_);
+    auto status = statusOf(attempt_.stream);
     if (!status || !isSuccess(*status))
         return;
-    streamAccepted_ = true;
+    attempt_.streamAccepted = true;
+    // Only once the answer has begun does the limit reach the HTTP stack's reader; set
+    // before, it is lost and the reply buffers whatever the receiver sends.
+    attempt_.stream->setReadBufferSize(kStreamReadBuffer);
     if (!isReachable_) {
         isReachable_ = true;
         if (onReachabilityChange)
@@ -327,93 +353,82 @@ void EWDXReceiverClient::streamHeaders()
 void EWDXReceiverClient::streamData()
 {
     streamHeaders();
-    if (!stream_ || !streamAccepted_)
-        return;
-    buffer_ += stream_->readAll();
-    pump();
+    if (attempt_.streamAccepted)
+        pump();
 }
 
 void EWDXReceiverClient::streamFinished()
 {
-    if (!stream_)
+    if (!attempt_.stream)
         return;
-    QNetworkReply* reply = stream_;
+    QNetworkReply* reply = attempt_.stream;
     streamHeaders();
-    if (!streamAccepted_ || reply->error() != QNetworkReply::NoError) {
+    if (!attempt_.streamAccepted || reply->error() != QNetworkReply::NoError) {
         endAttempt(failureOf(reply).value_or(Ending{}));
         return;
     }
-    buffer_ += reply->readAll();
-    streamEnded_ = true;
+    attempt_.streamEnded = true;
     pump();
 }
 
 void EWDXReceiverClient::pump()
 {
-    QNetworkReply* stream = stream_;
-    while (stream_ == stream && stream && !subscribing_) {
-        if (skipLineFeed_ && lineStart_ < buffer_.size()) {
-            skipLineFeed_ = false;
-            if (buffer_[lineStart_] == '\n') {
-                ++lineStart_;
-                continue;
-            }
+    QNetworkReply* const stream = attempt_.stream;
+    LineReader& lines = attempt_.lines;
+    while (stream != nullptr && attempt_.stream == stream && !attempt_.subscribing) {
+        if (std::optional<std::string_view> line = lines.next()) {
+            // Handling the line may end the attempt, and the reader with it.
+            handleLine(std::string(*line));
+            continue;
         }
-        qsizetype end = lineStart_;
-        while (end < buffer_.size() && buffer_[end] != '\n' && buffer_[end] != '\r')
-            ++end;
-        if (end - lineStart_ > kBodyLimit) {
+        if (lines.overflowed()) {
             qCWarning(micsLog) << "EW-DX receiver" << QString::fromStdString(receiver_.host)
                                << "sent an event line longer than" << kBodyLimit << "bytes";
             endAttempt();
             return;
         }
-        if (end == buffer_.size()) {
-            if (!streamEnded_)
-                break;
-            // The stream's last line may end without a line ending.
-            if (end > lineStart_) {
-                std::string last(buffer_.constData() + lineStart_, static_cast<std::size_t>(end - lineStart_));
-                lineStart_ = end;
-                handleLine(last);
-                continue;
+        if (const qint64 waiting = stream->bytesAvailable(); waiting > 0) {
+            // Reading more than is there would make a buffer of the full size each time.
+            const QByteArray bytes = stream->read(std::min(waiting, static_cast<qint64>(lines.room())));
+            if (lines.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) == 0) {
+                endAttempt(); // not reached: without a line to take, the reader has room
+                return;
             }
-            endAttempt();
-            return;
+            continue;
         }
-        std::string line(buffer_.constData() + lineStart_, static_cast<std::size_t>(end - lineStart_));
-        skipLineFeed_ = buffer_[end] == '\r';
-        lineStart_ = end + 1;
-        handleLine(line);
-    }
-    if (stream_ == stream && lineStart_ > 0) {
-        buffer_.remove(0, lineStart_);
-        lineStart_ = 0;
+        if (!attempt_.streamEnded)
+            return;
+        if (!lines.finished()) {
+            lines.finish();
+            continue;
+        }
+        endAttempt();
+        return;
     }
 }
 
 void EWDXReceiverClient::handleLine(std::string_view line)
 {
     if (line.starts_with("event:")) {
-        eventName_ = std::string(trimmedBlanks(line.substr(6)));
+        attempt_.eventName = std::string(trimmedBlanks(line.substr(6)));
         return;
     }
     if (!line.starts_with("data:"))
         return;
     std::string_view payload = trimmedBlanks(line.substr(5));
-    if (eventName_ == "open") {
-        eventName_ = "message";
+    if (attempt_.eventName == "open") {
+        attempt_.eventName = "message";
         subscribe(QByteArray(payload.data(), static_cast<qsizetype>(payload.size())));
         return;
     }
-    if (eventName_ == "close") {
+    if (attempt_.eventName == "close") {
         endAttempt();
         return;
     }
-    eventName_ = "message";
-    QNetworkReply* stream = stream_;
+    attempt_.eventName = "message";
+    QNetworkReply* stream = attempt_.stream;
     for (int channel : EWDXProtocol::apply(payload, states_)) {
-        if (stream_ != stream)
+        if (attempt_.stream != stream)
             return; // a report ended the attempt or the client
         report(channel);
     }
@@ -426,31 +441,31 @@ void EWDXReceiverClient::subscribe(const QByteArray& openPayload)
     // climb out of it.
     if (!session || session->empty() || *session == "." || *session == "..")
         return;
-    sessionID_ = QString::fromStdString(*session);
-    subscribing_ = true;
+    attempt_.sessionID = QString::fromStdString(*session);
+    attempt_.subscribing = true;
     putSubscription(false);
 }
 
 void EWDXReceiverClient::putSubscription(bool withApiPrefix)
 {
     nlohmann::json paths = nlohmann::json::array();
-    for (int channel = 0; channel < channelCount_; ++channel) {
+    for (int channel = 0; channel < attempt_.channelCount; ++channel) {
         for (const std::string& path : EWDXProtocol::subscriptionPaths(channel))
             paths.push_back(withApiPrefix ? "/api" + path : path);
     }
     QByteArray body = QByteArray::fromStdString(paths.dump());
     // The session identifier comes from the receiver: it stays one path segment.
     QString path = QStringLiteral("/ssc/state/subscriptions/")
-        + QString::fromLatin1(QUrl::toPercentEncoding(sessionID_)) + QStringLiteral("/add");
-    request_ = send(path, "PUT", body, "application/json", timing_.requestTimeout);
-    if (!request_) {
+        + QString::fromLatin1(QUrl::toPercentEncoding(attempt_.sessionID)) + QStringLiteral("/add");
+    attempt_.request = send(path, "PUT", body, "application/json", timing_.requestTimeout);
+    if (!attempt_.request) {
         if (withApiPrefix)
             endAttempt(Ending{kSubscriptionRefused});
         else
             putSubscription(true);
         return;
     }
-    QNetworkReply* reply = request_;
+    QNetworkReply* reply = attempt_.request;
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
         if (received > kBodyLimit)
             reply->abort();
@@ -461,10 +476,10 @@ void EWDXReceiverClient::putSubscription(bool withApiPrefix)
 
 void EWDXReceiverClient::subscriptionFinished(QNetworkReply* reply, bool withApiPrefix)
 {
-    request_ = nullptr;
+    attempt_.request = nullptr;
     reply->deleteLater();
     auto status = statusOf(reply);
-    if (reply == refusedByPin_) {
+    if (reply == attempt_.refusedByPin) {
         endAttempt(Ending{kCertificateChanged});
         return;
     }
@@ -473,7 +488,7 @@ void EWDXReceiverClient::subscriptionFinished(QNetworkReply* reply, bool withApi
         return;
     }
     if (isSuccess(*status)) {
-        subscribing_ = false;
+        attempt_.subscribing = false;
         pump();
         return;
     }

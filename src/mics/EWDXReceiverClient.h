@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "mics/EWDXProtocol.h"
+#include "mics/LineReader.h"
 #include "mics/MicChannelReport.h"
 #include "mics/MicReceiver.h"
 
@@ -28,9 +29,10 @@ struct EWDXClientTiming {
 
     // The pause between two connection attempts, whatever ended the first.
     Duration retryDelay{5000};
-    // A request that transfers nothing for this long fails.
+    // A request fails when it transfers nothing for this long, counted from its start: the
+    // TCP connection and the TLS handshake together must end within it too.
     Duration requestTimeout{10000};
-    // The event stream may stay silent this long before the attempt fails.
+    // The same for the event stream, which may also stay silent this long.
     Duration streamTimeout{15000};
 };
 
@@ -45,10 +47,15 @@ struct EWDXClientTiming {
 // SHA-256 of its DER form, per host); the check runs when the TLS handshake completes,
 // before any request (or its password) is sent. Redirects are never followed, and no proxy
 // is used. Each response body and each event line is limited to kBodyLimit bytes.
+//
+// The event stream is read no faster than its lines are handled: while the subscription is
+// sent, the lines after the "open" event wait, and so does the receiver once the little the
+// client holds (kStreamReadBuffer and one line) is full.
 class EWDXReceiverClient final : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kBodyLimit = 1 << 20;
+    static constexpr qint64 kStreamReadBuffer = 512 << 10;
 
     EWDXReceiverClient(MicReceiver receiver, QString password, CertificatePins& pins, EWDXClientTiming timing = {},
         QObject* parent = nullptr);
@@ -70,6 +77,8 @@ public:
     // The receiver's own name, else the label, else the host.
     std::string displayName() const;
     const EWDXProtocol::ChannelStates& states() const { return states_; }
+    // The bytes of the event stream that arrived and wait to be handled.
+    qint64 bufferedBytes() const;
 
     // The problem texts.
     static const char* const kPasswordRejected;
@@ -86,9 +95,25 @@ private:
         std::optional<std::string> problem;
     };
 
+    // Everything one connection attempt knows; a new attempt starts from a new one.
+    struct Attempt {
+        QPointer<QNetworkReply> request;
+        QPointer<QNetworkReply> stream;
+        // The reply whose certificate did not match its pin.
+        QNetworkReply* refusedByPin = nullptr;
+        int channelCount = 2;
+        bool streamAccepted = false;
+        bool streamEnded = false;
+        bool subscribing = false;
+        LineReader lines{static_cast<std::size_t>(kBodyLimit)};
+        std::string eventName = "message";
+        QString sessionID;
+    };
+
     void attempt();
     void endAttempt(Ending ending = {});
-    void scheduleRetry();
+    // Ends the attempt's requests without a word and forgets it.
+    void resetAttempt();
 
     // A request of `path` under "/api", or none when the host makes no valid address.
     QNetworkReply* send(const QString& path, const QByteArray& verb, const QByteArray& body, const QByteArray& accept,
@@ -125,26 +150,14 @@ private:
     bool started_ = false;
     bool stopped_ = false;
     QTimer retryTimer_;
-
-    // One attempt
-    QPointer<QNetworkReply> request_;
-    QPointer<QNetworkReply> stream_;
-    // The reply whose certificate did not match its pin.
-    QNetworkReply* refusedByPin_ = nullptr;
-    int channelCount_ = 2;
-    bool streamAccepted_ = false;
-    bool streamEnded_ = false;
-    bool subscribing_ = false;
-    QByteArray buffer_;
-    qsizetype lineStart_ = 0;
-    bool skipLineFeed_ = false;
-    std::string eventName_ = "message";
-    QString sessionID_;
+    Attempt attempt_;
 
     // Kept across attempts
     EWDXProtocol::ChannelStates states_;
     std::optional<std::string> deviceName_;
     bool isReachable_ = false;
+    // The certificate last logged as not matching its pin: logged again only when it differs.
+    QString loggedRefusal_;
 };
 
 } // namespace viruro

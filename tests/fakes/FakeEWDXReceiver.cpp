@@ -57,14 +57,23 @@ FakeEWDXReceiver::~FakeEWDXReceiver()
     }
 }
 
-bool FakeEWDXReceiver::listen(const QHostAddress& address)
+bool FakeEWDXReceiver::listen(const QHostAddress& address, quint16 port)
 {
-    return server_.listen(address, 0);
+    if (!server_.listen(address, port))
+        return false;
+    address_ = server_.serverAddress();
+    port_ = server_.serverPort();
+    return true;
+}
+
+void FakeEWDXReceiver::stopListening()
+{
+    server_.close();
 }
 
 std::string FakeEWDXReceiver::host() const
 {
-    return server_.serverAddress().toString().toStdString() + ":" + std::to_string(server_.serverPort());
+    return address_.toString().toStdString() + ":" + std::to_string(port_);
 }
 
 std::vector<const FakeEWDXReceiver::Request*> FakeEWDXReceiver::requestsFor(
@@ -107,6 +116,45 @@ void FakeEWDXReceiver::closeStreams()
     }
 }
 
+void FakeEWDXReceiver::answerHeldSubscriptions()
+{
+    for (const QPointer<QSslSocket>& socket : heldSubscriptions_) {
+        if (socket)
+            respond(socket, 200, "{}");
+    }
+    heldSubscriptions_.clear();
+}
+
+void FakeEWDXReceiver::flood(int count, std::function<QByteArray(int index)> piece)
+{
+    floodCount_ = count;
+    floodPiece_ = std::move(piece);
+    for (auto& [socket, connection] : connections_) {
+        if (connection.streaming)
+            topUp(socket);
+    }
+}
+
+bool FakeEWDXReceiver::floodDone() const
+{
+    for (const auto& [socket, connection] : connections_) {
+        if (connection.streaming && (connection.floodNext < floodCount_ || socket->bytesToWrite() > 0))
+            return false;
+    }
+    return true;
+}
+
+void FakeEWDXReceiver::topUp(QSslSocket* socket)
+{
+    auto found = connections_.find(socket);
+    if (found == connections_.end() || !found->second.streaming)
+        return;
+    // A little ahead of what the kernel took, so a reader that stops reading stops the flood.
+    constexpr qint64 ahead = 256 << 10;
+    while (found->second.floodNext < floodCount_ && socket->bytesToWrite() + socket->encryptedBytesToWrite() < ahead)
+        socket->write(floodPiece_(found->second.floodNext++));
+}
+
 void FakeEWDXReceiver::accept()
 {
     while (QTcpSocket* pending = server_.nextPendingConnection()) {
@@ -114,6 +162,11 @@ void FakeEWDXReceiver::accept()
         ++connections;
         connections_[socket] = Connection{};
         connect(socket, &QIODevice::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this, socket](qint64 written) {
+            if (connections_.contains(socket) && connections_[socket].streaming)
+                floodSent_ += written;
+            topUp(socket);
+        });
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
             connections_.erase(socket);
             socket->deleteLater();
@@ -182,6 +235,10 @@ void FakeEWDXReceiver::answer(QSslSocket* socket, const Request& request)
         if (openPayload)
             sendEvent("open", json(*openPayload));
     } else if (request.method == "PUT" && request.path.startsWith("/api/ssc/state/subscriptions/")) {
+        if (holdsSubscriptions) {
+            heldSubscriptions_.emplace_back(socket);
+            return;
+        }
         int status = 200;
         if (!subscriptionStatuses.empty()) {
             status = subscriptionStatuses.front();

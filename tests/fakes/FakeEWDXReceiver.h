@@ -39,10 +39,13 @@ public:
     explicit FakeEWDXReceiver(TestCertificate certificate);
     ~FakeEWDXReceiver() override;
 
-    // Listens on `address` with a free port; false when that fails.
-    bool listen(const QHostAddress& address = QHostAddress::LocalHost);
-    quint16 port() const { return server_.serverPort(); }
-    // "<address>:<port>", the receiver's host as a user would type it.
+    // Listens on `address` and `port` (0: a free one); false when that fails.
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    // Takes no more connections; the open ones stay as they are.
+    void stopListening();
+    quint16 port() const { return port_; }
+    // "<address>:<port>", the receiver's host as a user would type it (also while it does not
+    // listen).
     std::string host() const;
 
     // The script. A status other than 200 is answered with an empty JSON object.
@@ -55,6 +58,8 @@ public:
     std::optional<std::string> redirectTo;
     // Statuses of successive subscription PUTs; 200 once used up.
     std::deque<int> subscriptionStatuses;
+    // Subscription PUTs are read but not answered until answerHeldSubscriptions().
+    bool holdsSubscriptions = false;
     // The "open" event's payload; none sends no "open" event.
     std::optional<std::string> openPayload = std::string(R"({"sessionUUID":"5E55-10N","path":"/api/ssc/state/subscriptions/5E55-10N"})");
 
@@ -73,22 +78,38 @@ public:
     void sendEvent(const QByteArray& event, const QByteArray& data);
     void sendRaw(const QByteArray& bytes);
     void closeStreams();
+    void answerHeldSubscriptions();
+
+    // Streams `count` pieces made by `piece` to every open stream as fast as each socket
+    // takes them, keeping no more than a little in its own buffers.
+    void flood(int count, std::function<QByteArray(int index)> piece);
+    // The bytes of the flood that the sockets have handed to the kernel.
+    qint64 floodSent() const { return floodSent_; }
+    bool floodDone() const;
 
 
 private:
     struct Connection {
         QByteArray buffer;
         bool streaming = false;
+        int floodNext = 0;
     };
 
     void accept();
     void read(QSslSocket* socket);
     void answer(QSslSocket* socket, const Request& request);
     void respond(QSslSocket* socket, int status, const QByteArray& body);
+    void topUp(QSslSocket* socket);
 
     TestCertificate certificate_;
     QSslServer server_;
+    QHostAddress address_;
+    quint16 port_ = 0;
     std::map<QSslSocket*, Connection> connections_;
+    std::vector<QPointer<QSslSocket>> heldSubscriptions_;
+    int floodCount_ = 0;
+    std::function<QByteArray(int)> floodPiece_;
+    qint64 floodSent_ = 0;
 };
 
 } // namespace viruro::test

@@ -1,11 +1,16 @@
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "MicsTestSupport.h"
 #include "mics/CertificatePins.h"
 #include "mics/EWDXReceiverClient.h"
@@ -223,11 +228,13 @@ TEST_F(EWDXReceiverClientTest, AChangedCertificateIsRefusedBeforeAnythingIsSent)
     ASSERT_TRUE(impostor.listen());
     problems.clear();
     reachability.clear();
+    LogCapture log("Viruro.Mics");
     makeClient("", impostor.host());
     client->start();
-    ASSERT_TRUE(waitFor([&] { return problems.size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return problems.size() >= 3; }));
     EXPECT_EQ(problems[0], EWDXReceiverClient::kCertificateChanged);
     EXPECT_TRUE(impostor.requests.empty()) << "no request, and so no password, reached the other certificate";
+    EXPECT_EQ(log.count("does not match its pin"), 1) << "logged when first seen, not on every attempt";
     EXPECT_EQ(pins.pin("127.0.0.1"), firstCertificate().fingerprint);
 
     // Forgetting the pin trusts the certificate seen next.
@@ -272,4 +279,58 @@ TEST_F(EWDXReceiverClientTest, StopEndsTheStreamAndEveryCallback)
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(reachability.size(), 1u);
     EXPECT_EQ(fake.requestsFor("GET", "/api/device/identity").size(), 1u);
+}
+
+TEST_F(EWDXReceiverClientTest, AHandshakeThatNeverEndsIsGivenUpAtTheRequestTimeoutAndTriedAgain)
+{
+    SilentListener silent;
+    ASSERT_TRUE(silent.listen());
+    timing = EWDXClientTiming{100ms, 300ms, 600ms};
+    makeClient("", silent.host());
+    client->start();
+    // Each attempt's connection is given up after the request timeout and closed; the next
+    // one follows the retry delay later.
+    ASSERT_TRUE(waitFor([&] { return silent.accepted() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return silent.open() <= 1; }));
+    const auto& at = silent.acceptedAt();
+    for (std::size_t i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], (timing.requestTimeout + timing.retryDelay) * 9 / 10);
+    EXPECT_TRUE(reachability.empty()) << "never reachable, never told";
+    EXPECT_TRUE(problems.empty()) << "a transport failure has no sentence";
+}
+
+TEST_F(EWDXReceiverClientTest, WhileTheSubscriptionIsSentTheStreamWaitsInOrderAndInLittleSpace)
+{
+    fake.holdsSubscriptions = true;
+    startAndWaitForStream();
+    ASSERT_TRUE(waitFor([&] { return fake.requestsFor("PUT", "/").size() == 1; }));
+
+    // 4 MiB of comment padding, each piece ending in a state message that names channel 0
+    // after the piece's number.
+    constexpr int pieces = 256;
+    int handled = 0;
+    bool inOrder = true;
+    client->onReport = [&](const MicChannelReport& report) {
+        inOrder = inOrder && report.name == "m" + std::to_string(handled);
+        ++handled;
+    };
+    fake.flood(pieces, [](int index) {
+        return ": " + QByteArray(16 << 10, 'x') + "\ndata: {\"/channel/0\":{\"name\":\"m" + QByteArray::number(index)
+            + "\"}}\n\n";
+    });
+    qint64 mostBuffered = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { mostBuffered = std::max(mostBuffered, client->bufferedBytes()); });
+    sampler.start(10);
+
+    // The receiver pushes what it can for a while as the subscription is held open; what the
+    // client does not take waits in the kernel's and the receiver's buffers.
+    waitUntil([&] { return fake.floodDone(); }, 3s);
+    EXPECT_LT(mostBuffered, 2 << 20);
+    EXPECT_EQ(handled, 0);
+
+    fake.answerHeldSubscriptions();
+    ASSERT_TRUE(waitFor([&] { return handled == pieces; })) << handled;
+    EXPECT_TRUE(inOrder);
+    EXPECT_LT(mostBuffered, 2 << 20);
 }

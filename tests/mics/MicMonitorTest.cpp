@@ -363,3 +363,26 @@ TEST_F(MicMonitorTest, PasswordsLiveInTheRealSecretService)
     monitor->removeReceiver(vox.id);
     EXPECT_EQ(readSecret(*nextKeychain, vox.key())->first, SecretStatus::notFound);
 }
+
+TEST_F(MicMonitorTest, AReceiverThatStallsIsNotRespondingAndIsWatchedAgainWhenItAnswers)
+{
+    options.ewdxTiming = EWDXClientTiming{100ms, 300ms, 600ms};
+    auto monitor = makeMonitor(defaults, secrets);
+    monitor->addReceiver(ewdx(ewdxa, "Rack A"), QStringLiteral("one"));
+    monitor->setEnabled(true);
+    nameChannel(ewdxa, "Vox");
+    ASSERT_TRUE(waitFor([&] { return monitor->channelNames() == MicChannelNames{"Vox"}; }));
+
+    // The receiver stops answering: its stream goes silent and every new connection hangs
+    // before the TLS handshake.
+    ewdxa.stopListening();
+    SilentListener stalled;
+    ASSERT_TRUE(stalled.listen(QHostAddress("127.0.0.1"), ewdxa.port()));
+    ASSERT_TRUE(waitFor([&] { return words(monitor->issues()) == Words{"Rack A Not responding"}; })) << monitor->issues();
+    ASSERT_TRUE(waitFor([&] { return stalled.accepted() >= 2; })) << "tried again while it stalls";
+
+    stalled.close();
+    ASSERT_TRUE(ewdxa.listen(QHostAddress("127.0.0.1"), ewdxa.port()));
+    ASSERT_TRUE(waitFor([&] { return ewdxa.openStreams() == 1; }));
+    ASSERT_TRUE(advanceUntil(Seconds(1), [&] { return monitor->issues().empty(); })) << monitor->issues();
+}

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <functional>
 #include <vector>
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +44,48 @@ inline const TestCertificate& secondCertificate()
     static const TestCertificate certificate = TestCertificate::make(QStringLiteral("rx-two"));
     return certificate;
 }
+
+// A peer that accepts TCP connections and never answers them: a TLS ClientHello sent to it
+// stays unanswered. It keeps every connection until the client closes it or it is closed.
+class SilentListener {
+public:
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0)
+    {
+        clock_.start();
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                sockets_.emplace_back(socket);
+                acceptedAt_.push_back(std::chrono::milliseconds(clock_.elapsed()));
+            }
+        });
+        return server_.listen(address, port);
+    }
+    std::string host() const
+    {
+        return server_.serverAddress().toString().toStdString() + ":" + std::to_string(server_.serverPort());
+    }
+    int accepted() const { return static_cast<int>(sockets_.size()); }
+    // When each connection came, from listen().
+    const std::vector<std::chrono::milliseconds>& acceptedAt() const { return acceptedAt_; }
+    // The connections that the client has not closed.
+    int open() const
+    {
+        return static_cast<int>(std::count_if(sockets_.begin(), sockets_.end(),
+            [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
+    }
+    void close()
+    {
+        server_.close();
+        for (auto& socket : sockets_)
+            socket->abort();
+    }
+
+private:
+    QTcpServer server_;
+    QElapsedTimer clock_;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets_;
+    std::vector<std::chrono::milliseconds> acceptedAt_;
+};
 
 // A state message naming channel `index`'s warnings.
 inline QByteArray channelWarnings(int index, const std::string& warnings)
