@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "mics/EWDXProtocol.h"
+#include "mics/LineReader.h"
 #include "mics/MicRoster.h"
 
 using namespace viruro;
@@ -65,5 +66,48 @@ void ewdxStateMessage(benchmark::State& state)
     }
 }
 BENCHMARK(ewdxStateMessage);
+
+// Splits an event stream of state messages, as a receiver sends it, arriving in pieces of
+// `state.range(0)` bytes; the figure to read is bytes per second.
+void lineReaderThroughput(benchmark::State& state)
+{
+    std::string stream;
+    for (int i = 0; stream.size() < (4 << 20); ++i) {
+        stream += "event: message\r\ndata: {\"/api/channel/" + std::to_string(i % 4)
+            + R"(/warnings":["LowSignal"],"/api/transmitters/2/warnings":["LowBattery"]})" + "\r\n\r\n";
+    }
+    const auto piece = static_cast<std::size_t>(state.range(0));
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        LineReader reader(1 << 20);
+        for (std::size_t at = 0; at < stream.size();) {
+            at += reader.append(std::string_view(stream).substr(at, piece));
+            while (auto line = reader.next()) {
+                benchmark::DoNotOptimize(line->data());
+                ++lines;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(lines);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(lineReaderThroughput)->Arg(1)->Arg(16 << 10);
+
+// One line as long as a line may be, arriving a byte at a time: each byte is looked at once,
+// so this runs at about the speed of the byte-at-a-time stream above; a reader that looked
+// at the whole line again on every byte would take minutes.
+void lineReaderLongestLineByteByByte(benchmark::State& state)
+{
+    const std::string line = std::string((1 << 20) - 1, 'x') + "\n";
+    for (auto _ : state) {
+        LineReader reader(1 << 20);
+        for (char byte : line) {
+            reader.append(std::string_view(&byte, 1));
+            benchmark::DoNotOptimize(reader.next());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(lineReaderLongestLineByteByByte);
 
 } // namespace
