@@ -1,3 +1,9 @@
+#include <optional>
+#include <tuple>
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -5,7 +11,9 @@
 #include "TestDates.h"
 #include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
+#include "platform/OutsideText.h"
 #include "views/monitors/MicAlertBanner.h"
+#include "views/monitors/MicAlertMore.h"
 #include "views/monitors/MicAlertsView.h"
 
 namespace viruro {
@@ -155,6 +163,133 @@ TEST_F(MicAlertsViewTest, NothingShowsOrSpeaksWhileAlertsAreOff)
     view.setShowsAlerts(true);
     ASSERT_EQ(view.banners().size(), 1u);
     EXPECT_EQ(announced, QStringList{"VARNOCK Dropout"});
+}
+
+} // namespace
+} // namespace viruro
+
+namespace viruro {
+namespace {
+
+// Names as a show has them, each a different length.
+std::vector<MicIssue> showIssues(std::size_t count, std::optional<Kind> only = std::nullopt)
+{
+    static const char* const names[] = {"Lead Vox", "Charlie Foxtrot", "Ensemble Left 3", "Bass DI", "Sophie (Anna)",
+        "Mr Peacock understudy", "Kit overhead L", "Hannah", "Rack 4 RX 2", "Narrator", "Chorus 12", "Keys 1",
+        "Ensemble Right 14", "Juliet", "Tybalt", "Benvolio swing", "Nurse", "Mercutio", "Prince Escalus", "Friar",
+        "Lady Capulet", "Sampson", "Gregory", "Balthasar"};
+    const Kind kinds[] = {Kind::dropout, Kind::receiverOffline, Kind::lowSignal, Kind::lowBattery};
+    std::vector<MicIssue> issues;
+    for (std::size_t i = 0; i < count; ++i)
+        issues.push_back(issue("R#" + std::to_string(i), names[i % 24], only.value_or(kinds[i % 4])));
+    return issues;
+}
+
+TEST_F(MicAlertsViewTest, EveryIssueShowsTheStartOfItsMicsNameOrIsCountedInTheLastCapsule)
+{
+    struct Case {
+        std::size_t count;
+        std::optional<Kind> kind;
+        int width;
+        double scale;
+    };
+    // The smallest window, and 1100 x 900; a rack that lost its power is twelve receivers
+    // not responding at once.
+    const Case cases[] = {
+        {1, {}, 460, 0.8}, {5, {}, 460, 0.8}, {12, Kind::receiverOffline, 460, 0.8}, {24, {}, 460, 0.8},
+        {1, {}, 1080, 1.25}, {5, {}, 1080, 1.25}, {12, Kind::receiverOffline, 1080, 1.25}, {24, {}, 1080, 1.25},
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.count) + " issues at " + std::to_string(c.width);
+        mics.simulate(showIssues(c.count, c.kind));
+        MicAlertsView view(mics, settings);
+        view.setScale(c.scale);
+        view.resize(c.width, view.heightForWidth(c.width));
+        view.show();
+        EXPECT_GT(view.height(), 0) << at;
+        EXPECT_LE(view.rows().rows.size(), MicAlertsView::maximumRows) << at;
+
+        const QFontMetricsF font(MicAlertBanner::titleFont(c.scale));
+        std::vector<QRect> taken;
+        QStringList counted;
+        for (MicAlertBanner* banner : view.banners()) {
+            const QString name = QString::fromStdString(banner->issue().name);
+            if (!banner->isVisibleTo(&view)) {
+                counted << name;
+                continue;
+            }
+            const QRect place = banner->geometry();
+            EXPECT_TRUE(view.rect().contains(place)) << at << ": " << name.toStdString();
+            for (const QRect& other : taken)
+                EXPECT_FALSE(other.intersects(place)) << at << ": " << name.toStdString();
+            taken.push_back(place);
+
+            // What is drawn fits in the capsule beside the icon (which its whole width leaves a
+            // pixel or two beside), cut after whole characters.
+            const QString shown = banner->shownTitle();
+            const double beside = banner->sizeHint().width() - font.horizontalAdvance(banner->title());
+            EXPECT_LE(font.horizontalAdvance(shown) + beside, place.width() + 2.0) << at << ": " << shown.toStdString();
+            const QString plain = OutsideText::withoutBidiControls(shown);
+            EXPECT_TRUE(plain.startsWith(name.left(MicAlertBanner::leastNameLength)))
+                << at << ": " << shown.toStdString();
+            EXPECT_TRUE(shown == banner->title() || plain.endsWith(QChar(0x2026))) << at << ": " << shown.toStdString();
+        }
+        const MicAlertMore& more = view.more();
+        EXPECT_EQ(more.isVisibleTo(&view), !counted.isEmpty()) << at;
+        if (!counted.isEmpty()) {
+            EXPECT_EQ(more.text(), QStringLiteral("+%1 more").arg(counted.size())) << at;
+            // (The tooltip's plain text keeps its spaces as no-break spaces.)
+            const QString listed = more.toolTip().replace(QChar(0xA0), QLatin1Char(' '));
+            for (const QString& name : counted)
+                EXPECT_TRUE(listed.contains(name)) << at << ": " << name.toStdString();
+            EXPECT_TRUE(view.rect().contains(more.geometry())) << at;
+            for (const QRect& other : taken)
+                EXPECT_FALSE(other.intersects(more.geometry())) << at;
+        }
+    }
+}
+
+TEST_F(MicAlertsViewTest, TheLastCapsuleIsRedWhenItCountsADropoutOrASilentReceiver)
+{
+    std::vector<MicIssue> issues = showIssues(24, Kind::lowBattery);
+    mics.simulate(issues);
+    MicAlertsView view(mics, settings);
+    view.setScale(0.8);
+    view.resize(460, view.heightForWidth(460));
+    view.show();
+    ASSERT_GT(view.rows().hidden, 0u);
+    EXPECT_FALSE(view.more().isRed());
+    EXPECT_EQ(view.more().accessibleName(), view.more().text());
+    EXPECT_TRUE(view.more().accessibleDescription().contains(QStringLiteral("Balthasar, Low battery")));
+
+    issues.back() = issue("R#23", "Balthasar", Kind::receiverOffline);
+    mics.simulate(issues);
+    EXPECT_TRUE(view.more().isRed());
+}
+
+TEST_F(MicAlertsViewTest, InAColumnTooNarrowForThemBannersKeepWhatNamesTheirMic)
+{
+    for (const auto& [count, width, scale] : {std::tuple{5u, 1080, 1.25}, std::tuple{12u, 1080, 1.25}, std::tuple{12u, 460, 0.8}}) {
+        mics.simulate(showIssues(count, Kind::receiverOffline));
+        // Laid out in a column of the window's width, as the monitor has it.
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* view = new MicAlertsView(mics, settings);
+        column->addWidget(view);
+        column->addStretch(1);
+        view->setScale(scale);
+        window.setFixedSize(width, 400);
+        window.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (MicAlertBanner* banner : view->banners()) {
+            if (!banner->isVisibleTo(view))
+                continue;
+            const std::string at = std::to_string(count) + " at " + std::to_string(width) + ": " + banner->issue().name;
+            EXPECT_GE(banner->width(), banner->minimumSizeHint().width()) << at;
+            EXPECT_TRUE(view->rect().contains(banner->geometry())) << at;
+        }
+    }
 }
 
 } // namespace

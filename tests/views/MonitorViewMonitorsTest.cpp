@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
 #include "TestDates.h"
 #include "dante/DanteMonitor.h"
 #include "fakes/FakeDnsSd.h"
@@ -10,7 +11,9 @@
 #include "model/AppSettings.h"
 #include "model/MeterModel.h"
 #include "qlab/QLabClient.h"
+#include "views/meter/LevelReadout.h"
 #include "views/meter/MonitorView.h"
+#include "views/meter/SpectrumView.h"
 #include "views/monitors/DanteStatusView.h"
 #include "views/monitors/DanteWidget.h"
 #include "views/monitors/DropoutFlash.h"
@@ -126,6 +129,34 @@ TEST_F(MonitorViewMonitorsTest, BannersSitUnderTheHeaderAndTheFlashBehindEveryth
     monitor.setShowsMicAlerts(false);
     mics.simulate({MicIssue{"demo#3", "VARNOCK", MicIssue::Kind::dropout, at(0)}});
     EXPECT_TRUE(monitor.micAlerts()->banners().empty());
+}
+
+TEST_F(MonitorViewMonitorsTest, BannersThatWrapTakeTheirRoomFromTheGraphsNotFromTheLevel)
+{
+    mics.simulate({MicIssue{"A#1", "VARNOCK", MicIssue::Kind::dropout, at(0)}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto* readout = monitor.findChild<LevelReadout*>();
+    ASSERT_NE(readout, nullptr);
+    const int level = readout->height();
+    const auto graphRow = [this] { return monitor.findChild<SpectrumView*>()->parentWidget()->height(); };
+    const int graphs = graphRow();
+
+    std::vector<MicIssue> rack;
+    for (int i = 0; i < 24; ++i)
+        rack.push_back(MicIssue{"R" + std::to_string(i), "Ensemble " + std::to_string(i), MicIssue::Kind::receiverOffline, at(0)});
+    mics.simulate(rack);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(monitor.micAlerts()->rows().rows.size(), 3u);
+    EXPECT_EQ(readout->height(), level);
+    EXPECT_EQ(graphRow(), graphs - monitor.micAlerts()->furtherRowsHeight());
+    EXPECT_LE(monitor.micAlerts()->geometry().bottom(), readout->mapTo(&monitor, QPoint(0, 0)).y());
+
+    // Once the banners have left, the graphs have their height back.
+    mics.simulate({});
+    EXPECT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return graphRow() == graphs;
+    }, std::chrono::seconds(10)));
 }
 
 TEST_F(MonitorViewMonitorsTest, ThePanelLeavesInItsTransitionShorterWithLessMotion)

@@ -273,10 +273,20 @@ void MonitorView::addMicAlerts(MicMonitor& mics)
     if (micAlerts_ != nullptr)
         return;
     micAlerts_ = new MicAlertsView(mics, settings_, column_);
+    connect(micAlerts_, &MicAlertsView::rowsChanged, this, &MonitorView::fitGraphRow);
     micAlerts_->setShowsAlerts(showsMicAlerts_);
     micAlerts_->setReducesMotion(reducesMotion_);
     columnLayout_->insertWidget(columnLayout_->indexOf(headerRow_) + 1, micAlerts_);
     rescale();
+}
+
+void MonitorView::fitGraphRow()
+{
+    // Microphone banners that wrap onto further rows take their height from the graphs, so
+    // the level between them is never squeezed.
+    const auto px = [this](double points) { return WindowScale::scaled(points, scale_); };
+    const int further = micAlerts_ != nullptr ? micAlerts_->furtherRowsHeight() : 0;
+    graphRow_->setFixedHeight(std::max(px(150) - further, px(60)));
 }
 
 void MonitorView::addDante(DanteMonitor& dante)
@@ -398,7 +408,7 @@ void MonitorView::applyScale()
     feedback_->setScale(scale);
     noSignal_->setFont(Typography::font(14 * scale));
 
-    graphRow_->setFixedHeight(px(150));
+    fitGraphRow();
     graphRowLayout_->setSpacing(px(36));
     levelColumn_->setSpacing(px(8));
     spectrumColumn_->setSpacing(px(8));

@@ -109,6 +109,7 @@ protected:
 
 private:
     void applyScale();
+    void fitGraphRow();
     // Sizes everything again, also what was just added.
     void rescale();
     void placeOverlays();

@@ -4,8 +4,11 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QVariantAnimation>
 
+#include "platform/OutsideText.h"
 #include "views/common/Typography.h"
 #include "views/common/Unhinged.h"
 #include "views/common/ViewText.h"
@@ -18,6 +21,7 @@ MicAlertBanner::MicAlertBanner(const MicIssue& issue, QWidget* parent) : QWidget
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(accessibleLabel(issue_));
     title_ = title(issue_, false);
+    setToolTip(Qt::convertFromPlainText(title_));
     presence_ = new QVariantAnimation(this);
     presence_->setStartValue(0.0);
     presence_->setEndValue(1.0);
@@ -31,7 +35,7 @@ MicAlertBanner::MicAlertBanner(const MicIssue& issue, QWidget* parent) : QWidget
 
 MicAlertBanner::Metrics MicAlertBanner::metrics(double scale)
 {
-    return Metrics{17 * scale, 14 * scale, 6 * scale, 12 * scale};
+    return Metrics{17 * scale, 14 * scale, 6 * scale, 12 * scale, 8 * scale};
 }
 
 ColorRole MicAlertBanner::color(MicIssue::Kind kind)
@@ -75,6 +79,11 @@ QString MicAlertBanner::accessibleLabel(const MicIssue& issue)
         + QString::fromUtf8(viruro::title(issue.kind));
 }
 
+QFont MicAlertBanner::titleFont(double scale)
+{
+    return Typography::font(metrics(scale).fontSize, QFont::DemiBold);
+}
+
 void MicAlertBanner::setIssue(const MicIssue& issue)
 {
     issue_ = issue;
@@ -94,6 +103,7 @@ void MicAlertBanner::refreshTitle()
     if (shown == title_)
         return;
     title_ = shown;
+    setToolTip(Qt::convertFromPlainText(title_));
     updateGeometry();
     update();
 }
@@ -137,19 +147,47 @@ void MicAlertBanner::leave(bool animated)
     presence_->setCurrentTime(at);
 }
 
-QFont MicAlertBanner::titleFont() const
+double MicAlertBanner::chromeWidth() const
 {
-    return Typography::font(metrics(scale_).fontSize, QFont::DemiBold);
+    const double icon = QFontMetricsF(titleFont(scale_)).height();
+    return metrics(scale_).horizontalPadding * 2 + icon * 1.35;
+}
+
+QRectF MicAlertBanner::textRect() const
+{
+    const Metrics sizes = metrics(scale_);
+    const double icon = QFontMetricsF(titleFont(scale_)).height();
+    const double left = sizes.horizontalPadding + icon * 1.35;
+    return QRectF(left, 0, std::max(0.0, width() - left - sizes.horizontalPadding), height());
+}
+
+QString MicAlertBanner::shownTitle() const
+{
+    return QFontMetricsF(titleFont(scale_)).elidedText(title_, Qt::ElideRight, textRect().width(), Qt::TextSingleLine);
 }
 
 QSize MicAlertBanner::sizeHint() const
 {
     const Metrics sizes = metrics(scale_);
-    const QFontMetricsF font(titleFont());
-    const double icon = font.height();
-    const double gap = font.height() * 0.35;
-    return QSize(static_cast<int>(std::ceil(sizes.horizontalPadding * 2 + icon + gap + font.horizontalAdvance(title_))),
+    const QFontMetricsF font(titleFont(scale_));
+    // A pixel to spare: the title is drawn whole at exactly its measured width.
+    return QSize(static_cast<int>(std::ceil(chromeWidth() + font.horizontalAdvance(title_))) + 1,
         static_cast<int>(std::ceil(sizes.verticalPadding * 2 + font.height())));
+}
+
+QSize MicAlertBanner::minimumSizeHint() const
+{
+    // The start of the name as it is drawn, in its isolate, cut after whole characters.
+    const QString name = fromOutside(issue_.name);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    characters.toStart();
+    // The isolate's opening mark counts as one more.
+    for (int counted = 0; counted <= leastNameLength && characters.toNextBoundary() >= 0;)
+        ++counted;
+    const qsizetype cut = characters.position() >= 0 ? characters.position() : name.size();
+    const QString start = name.left(cut) + QStringLiteral("\u2026");
+    const double least = chromeWidth() + QFontMetricsF(titleFont(scale_)).horizontalAdvance(start);
+    return QSize(std::min(static_cast<int>(std::ceil(least)) + 1, sizeHint().width()), sizeHint().height());
 }
 
 void MicAlertBanner::paintEvent(QPaintEvent*)
@@ -173,18 +211,15 @@ void MicAlertBanner::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
 
     const Metrics sizes = metrics(scale_);
-    const QFont font = titleFont();
-    const QFontMetricsF fontMetrics(font);
-    const double icon = fontMetrics.height();
+    const QFont font = titleFont(scale_);
+    const double icon = QFontMetricsF(font).height();
     const double left = capsule.left() + sizes.horizontalPadding;
     const double side = icon * 0.85;
     Symbols::draw(painter, symbol(issue_.kind),
         QRectF(left + (icon - side) / 2, capsule.center().y() - side / 2, side, side), tint);
     painter.setFont(font);
     painter.setPen(tint);
-    const double textLeft = left + icon + fontMetrics.height() * 0.35;
-    painter.drawText(QRectF(textLeft, capsule.top(), capsule.right() - textLeft, capsule.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title_);
+    painter.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
 }
 
 } // namespace viruro

@@ -1,15 +1,17 @@
 #include "views/monitors/MicAlertsView.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include <QBoxLayout>
 #include <QEasingCurve>
+#include <QResizeEvent>
 
 #include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
 #include "views/common/AccessibleAnnouncer.h"
 #include "views/common/ViewText.h"
 #include "views/monitors/MicAlertBanner.h"
+#include "views/monitors/MicAlertMore.h"
 
 namespace viruro {
 
@@ -31,29 +33,52 @@ bool contains(const std::vector<MicIssue>& issues, const std::string& id)
 MicAlertsView::MicAlertsView(MicMonitor& mics, AppSettings& settings, QWidget* parent)
     : QWidget(parent), mics_(mics), settings_(settings)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(0, 0, 0, 0);
-    row_->setAlignment(Qt::AlignCenter);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    more_ = new MicAlertMore(this);
+    more_->hide();
     announcer_ = new AccessibleAnnouncer(this);
     connect(announcer_, &AccessibleAnnouncer::announced, this, &MicAlertsView::announced);
 
     connect(&mics_, &MicMonitor::issuesChanged, this, &MicAlertsView::refresh);
     connect(&settings_, &AppSettings::unhingedModeChanged, this, [this] {
-        for (MicAlertBanner* banner : banners())
+        for (MicAlertBanner* banner : row_)
             banner->setUnhinged(settings_.unhingedMode());
+        relayout();
     });
 
     // What shows when the view first appears is not announced.
     shown_ = mics_.issues();
-    for (const MicIssue& issue : shown_) {
-        auto* banner = new MicAlertBanner(issue, this);
-        banner->setUnhinged(settings_.unhingedMode());
-        applyTransition(*banner);
-        row_->addWidget(banner, 0, Qt::AlignVCenter);
-        banner->appear(false);
-    }
+    for (std::size_t i = 0; i < shown_.size(); ++i)
+        addBanner(shown_[i], i, false);
     setScale(1);
+}
+
+MicAlertsView::~MicAlertsView()
+{
+    // The banners go with the widget, after the list that follows them (and those that
+    // left without a transition are no longer in it).
+    for (MicAlertBanner* banner : findChildren<MicAlertBanner*>(Qt::FindDirectChildrenOnly))
+        banner->disconnect(this);
+}
+
+MicAlertBanner* MicAlertsView::addBanner(const MicIssue& issue, std::size_t at, bool animated)
+{
+    auto* banner = new MicAlertBanner(issue, this);
+    banner->setScale(scale_);
+    banner->setUnhinged(settings_.unhingedMode());
+    applyTransition(*banner);
+    row_.insert(row_.begin() + static_cast<std::ptrdiff_t>(std::min(at, row_.size())), banner);
+    // A banner that has left takes its place with it.
+    connect(banner, &QObject::destroyed, this, [this, banner] {
+        std::erase(row_, banner);
+        updateGeometry();
+        relayout();
+    });
+    banner->show();
+    banner->appear(animated);
+    return banner;
 }
 
 void MicAlertsView::setShowsAlerts(bool shows)
@@ -67,16 +92,17 @@ void MicAlertsView::setShowsAlerts(bool shows)
 void MicAlertsView::setScale(double scale)
 {
     scale_ = scale;
-    row_->setSpacing(static_cast<int>(std::lround(MicAlertBanner::metrics(scale).spacing)));
-    for (MicAlertBanner* banner : banners())
+    for (MicAlertBanner* banner : row_)
         banner->setScale(scale);
+    more_->setScale(scale);
     updateGeometry();
+    relayout();
 }
 
 void MicAlertsView::setReducesMotion(bool reduces)
 {
     reducesMotion_ = reduces;
-    for (MicAlertBanner* banner : banners())
+    for (MicAlertBanner* banner : row_)
         applyTransition(*banner);
 }
 
@@ -106,11 +132,8 @@ std::vector<QString> MicAlertsView::announcements(const std::vector<MicIssue>& b
 std::vector<MicAlertBanner*> MicAlertsView::banners() const
 {
     std::vector<MicAlertBanner*> list;
-    for (int i = 0; i < row_->count(); ++i) {
-        auto* banner = qobject_cast<MicAlertBanner*>(row_->itemAt(i)->widget());
-        if (banner != nullptr && !banner->isLeaving())
-            list.push_back(banner);
-    }
+    std::copy_if(row_.begin(), row_.end(), std::back_inserter(list),
+        [](const MicAlertBanner* banner) { return !banner->isLeaving(); });
     return list;
 }
 
@@ -124,6 +147,7 @@ void MicAlertsView::refresh()
         for (std::size_t i = 0; i < current.size() && i < issues.size(); ++i)
             current[i]->setIssue(issues[i]);
         shown_ = std::move(issues);
+        relayout();
         return;
     }
     for (const QString& text : announcements(shown_, issues))
@@ -133,54 +157,133 @@ void MicAlertsView::refresh()
     std::vector<MicAlertBanner*> current = banners();
     for (MicAlertBanner* banner : current) {
         if (!contains(issues, banner->issue().id())) {
-            banner->leave(animated);
             if (!animated)
-                row_->removeWidget(banner);
+                std::erase(row_, banner);
+            banner->leave(animated);
         }
     }
     // Place every issue in list order after the banners before it; leaving banners keep
     // their place until they are gone.
-    int at = 0;
+    std::size_t at = 0;
     for (const MicIssue& issue : issues) {
+        auto found = std::find_if(row_.begin(), row_.end(), [&issue](const MicAlertBanner* banner) {
+            return !banner->isLeaving() && banner->issue().id() == issue.id();
+        });
         MicAlertBanner* banner = nullptr;
-        for (MicAlertBanner* candidate : current)
-            if (!candidate->isLeaving() && candidate->issue().id() == issue.id())
-                banner = candidate;
-        if (banner == nullptr) {
-            banner = new MicAlertBanner(issue, this);
-            banner->setScale(scale_);
-            banner->setUnhinged(settings_.unhingedMode());
-            applyTransition(*banner);
-            row_->insertWidget(std::min(at, row_->count()), banner, 0, Qt::AlignVCenter);
-            banner->show();
-            banner->appear(animated);
+        if (found == row_.end()) {
+            banner = addBanner(issue, at, animated);
         } else {
+            banner = *found;
             banner->setIssue(issue);
-            const int index = row_->indexOf(banner);
-            if (index != at && index >= 0) {
-                row_->removeWidget(banner);
-                row_->insertWidget(std::min(at, row_->count()), banner, 0, Qt::AlignVCenter);
+            const auto index = static_cast<std::size_t>(found - row_.begin());
+            if (index != at && index < row_.size()) {
+                row_.erase(found);
+                row_.insert(row_.begin() + static_cast<std::ptrdiff_t>(std::min(at, row_.size())), banner);
             }
         }
-        at = row_->indexOf(banner) + 1;
+        at = static_cast<std::size_t>(std::find(row_.begin(), row_.end(), banner) - row_.begin()) + 1;
     }
     shown_ = std::move(issues);
     updateGeometry();
+    relayout();
+}
+
+MicAlertRows MicAlertsView::arrange(int width) const
+{
+    std::vector<MicAlertRows::Banner> widths;
+    widths.reserve(row_.size());
+    for (const MicAlertBanner* banner : row_)
+        widths.push_back({banner->sizeHint().width(), banner->minimumSizeHint().width()});
+    const auto spacing = static_cast<int>(std::lround(MicAlertBanner::metrics(scale_).spacing));
+    return MicAlertRows::arrange(
+        widths, width, spacing, maximumRows, [this](std::size_t count) { return more_->widthFor(count); });
+}
+
+int MicAlertsView::rowsHeight(std::size_t rows) const
+{
+    if (rows == 0)
+        return 0;
+    const int banner = row_.front()->sizeHint().height();
+    const auto gap = static_cast<int>(std::lround(MicAlertBanner::metrics(scale_).rowSpacing));
+    return banner * static_cast<int>(rows) + gap * static_cast<int>(rows - 1);
+}
+
+int MicAlertsView::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const std::size_t rows = arrange(width - margins.left() - margins.right()).rows.size();
+    return rows == 0 ? 0 : rowsHeight(rows) + margins.top() + margins.bottom();
+}
+
+int MicAlertsView::furtherRowsHeight() const
+{
+    const std::size_t rows = arranged_.rows.size();
+    return rows > 1 ? rowsHeight(rows) - rowsHeight(1) : 0;
+}
+
+void MicAlertsView::relayout()
+{
+    const std::size_t rowsBefore = arranged_.rows.size();
+    const QRect inside = contentsRect();
+    arranged_ = arrange(inside.width());
+    const auto spacing = static_cast<int>(std::lround(MicAlertBanner::metrics(scale_).spacing));
+    const auto gap = static_cast<int>(std::lround(MicAlertBanner::metrics(scale_).rowSpacing));
+    const int height = row_.empty() ? 0 : row_.front()->sizeHint().height();
+    std::vector<bool> placed(row_.size(), false);
+    int top = inside.top();
+    for (std::size_t r = 0; r < arranged_.rows.size(); ++r) {
+        const MicAlertRows::Row& row = arranged_.rows[r];
+        int left = inside.left() + (inside.width() - arranged_.width(r, spacing)) / 2;
+        for (std::size_t i = 0; i < row.widths.size(); ++i) {
+            row_[row.first + i]->setGeometry(left, top, row.widths[i], height);
+            placed[row.first + i] = true;
+            left += row.widths[i] + spacing;
+        }
+        if (r + 1 == arranged_.rows.size() && arranged_.hidden > 0)
+            more_->setGeometry(left, top, arranged_.moreWidth, height);
+        top += height + gap;
+    }
+    for (std::size_t i = 0; i < row_.size(); ++i)
+        row_[i]->setVisible(placed[i]);
+
+    // The capsule counts the hidden issues that are not on their way out already.
+    std::vector<MicIssue> hidden;
+    std::vector<QString> titles;
+    for (std::size_t i = row_.size() - arranged_.hidden; i < row_.size(); ++i) {
+        if (!row_[i]->isLeaving()) {
+            hidden.push_back(row_[i]->issue());
+            titles.push_back(row_[i]->title());
+        }
+    }
+    more_->setIssues(hidden, titles);
+    more_->setVisible(!hidden.empty());
+    if (arranged_.rows.size() != rowsBefore) {
+        updateGeometry();
+        emit rowsChanged();
+    }
 }
 
 QSize MicAlertsView::sizeHint() const
 {
-    const QMargins margins = contentsMargins();
-    int height = 0;
-    for (int i = 0; i < row_->count(); ++i)
-        if (QWidget* banner = row_->itemAt(i)->widget())
-            height = std::max(height, banner->sizeHint().height());
-    return QSize(0, height + margins.top() + margins.bottom());
+    return QSize(0, heightForWidth(width()));
 }
 
 QSize MicAlertsView::minimumSizeHint() const
 {
-    return QSize(0, sizeHint().height());
+    return sizeHint();
+}
+
+void MicAlertsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void MicAlertsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ContentsRectChange)
+        relayout();
 }
 
 } // namespace viruro
