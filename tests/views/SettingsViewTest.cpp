@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include "EventLoopWait.h"
 #include "SettingsFixture.h"
 #include "common/Clock.h"
+#include "mics/MicMonitor.h"
 #include "model/AppModel.h"
 #include "views/settings/CalibrationAssistant.h"
 #include "views/settings/CalibrationSettings.h"
@@ -165,4 +169,47 @@ TEST_F(SettingsWindow, APaneThatGrowsOrShrinksTakesTheWindowWithIt)
     EXPECT_TRUE(test::waitUntil([&] { return view.height() == empty; }, std::chrono::seconds(2)))
         << view.height() << " for " << empty;
     EXPECT_EQ(view.width(), SettingsView::fixedWidth);
+}
+
+TEST_F(SettingsWindow, ALongReceiverListScrollsInTheMicsTabAndTheWindowStaysOnTheScreen)
+{
+    SettingsView view(*model);
+    view.show();
+    view.setCurrentTab(4);
+    // A rack of receivers, every other one asking for its password. (The G4 clients send to
+    // their addresses, which stay on this machine.)
+    for (int i = 0; i < 24; ++i) {
+        const auto kind = i % 2 == 0 ? MicReceiver::Kind::ewdx : MicReceiver::Kind::g4;
+        model->mics().addReceiver(
+            MicReceiver{Uuid::random(), kind, "127.0.0." + std::to_string(i + 10), "Rack " + std::to_string(i)}, QString());
+    }
+    model->mics().setEnabled(true);
+    ASSERT_TRUE(test::waitUntil([&] { return model->mics().problems().size() == 12; }, std::chrono::seconds(10)));
+    const int rows = 24;
+    ASSERT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view.findChildren<QWidget*>(QStringLiteral("receiverRow")).size() == rows;
+    }, std::chrono::seconds(2)));
+    const auto* list = view.findChild<QScrollArea*>(QStringLiteral("receiverList"));
+    ASSERT_NE(list, nullptr);
+    // The layouts settle over a few turns of the loop.
+    ASSERT_TRUE(test::waitUntil([&] { return list->height() >= list->minimumSizeHint().height(); }, std::chrono::seconds(2)));
+
+    EXPECT_LE(view.window()->frameGeometry().height(), view.screen()->availableGeometry().height());
+    const auto* add = view.findChild<QPushButton*>(QStringLiteral("addReceiver"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_TRUE(view.rect().contains(QRect(add->mapTo(&view, QPoint(0, 0)), add->size())));
+
+    // The list scrolls, no taller than about eight rows, and no row is squeezed.
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    const auto shown = view.findChildren<QWidget*>(QStringLiteral("receiverRow"));
+    int eight = 0;
+    for (int i = 0; i < 8; ++i)
+        eight += shown[i]->height();
+    EXPECT_LE(list->viewport()->height(), eight * 11 / 10);
+    for (const QWidget* row : shown) {
+        const int needs = row->hasHeightForWidth() ? row->heightForWidth(row->width()) : row->minimumSizeHint().height();
+        EXPECT_GE(row->height(), needs);
+    }
 }

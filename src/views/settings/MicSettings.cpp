@@ -11,6 +11,7 @@
 #include "views/common/ViewText.h"
 #include "views/settings/AddReceiverSheet.h"
 #include "views/settings/DestructiveButton.h"
+#include "views/settings/MicSettingsList.h"
 #include "views/settings/SettingsSection.h"
 
 namespace viruro {
@@ -35,9 +36,8 @@ MicSettings::MicSettings(AppSettings& settings, MicMonitor& mics, QWidget* paren
     empty_ = new RoleLabel(QStringLiteral("No receivers added yet."), ColorRole::secondary, this);
     empty_->setObjectName(QStringLiteral("noReceivers"));
     receivers->addRow(empty_);
-    list_ = new QWidget(this);
-    rows_ = new QVBoxLayout(list_);
-    rows_->setContentsMargins(0, 0, 0, 0);
+    list_ = new MicSettingsList(this);
+    rows_ = &list_->rows();
     receivers->addRow(list_);
     add_ = new QPushButton(QStringLiteral("Add Receiver…"), this);
     add_->setObjectName(QStringLiteral("addReceiver"));
@@ -100,11 +100,12 @@ void MicSettings::rebuildReceivers()
         rows_->addWidget(receiverRow(receiver));
     empty_->setVisible(mics_.receivers().empty());
     list_->setVisible(!mics_.receivers().empty());
+    list_->rowsChanged();
 }
 
 QWidget* MicSettings::receiverRow(const MicReceiver& receiver)
 {
-    auto* row = new QWidget(list_);
+    auto* row = new QWidget(list_->widget());
     row->setObjectName(QStringLiteral("receiverRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);

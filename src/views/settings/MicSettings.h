@@ -15,12 +15,14 @@ namespace viruro {
 
 class AppSettings;
 class MicMonitor;
+class MicSettingsList;
 class RoleLabel;
 class SettingsSection;
 
 // The Mics tab: whether radio-mic dropouts and low batteries are warned about, and the
 // receivers that are watched, each with the problem it has now and a button that removes it
-// at once; "Add Receiver…" opens the sheet in which one is added. The pane keeps nothing of
+// at once, in a list that scrolls once it is longer than about eight rows; "Add Receiver…",
+// always in view under it, opens the sheet in which one is added. The pane keeps nothing of
 // its own: the switches write settings and the list is the microphone monitor's.
 class MicSettings final : public SettingsForm {
     Q_OBJECT
@@ -49,7 +51,7 @@ private:
     QCheckBox* monitoring_;
     QCheckBox* lowBattery_;
     RoleLabel* empty_;
-    QWidget* list_;
+    MicSettingsList* list_;
     QVBoxLayout* rows_;
     QPushButton* add_;
 };

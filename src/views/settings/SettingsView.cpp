@@ -1,9 +1,12 @@
 #include "views/settings/SettingsView.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -142,7 +145,15 @@ void SettingsView::fitHeight()
     // The hidden panes take no part, so a short pane does not keep the height of a tall one.
     if (QLayout* own = layout())
         own->activate();
-    window()->adjustSize();
+    QWidget* shown = window();
+    shown->adjustSize();
+    // Never taller than the screen: what scrolls in the pane gives up its height first.
+    if (const QScreen* screen = shown->screen()) {
+        const int frame = shown->frameGeometry().height() - shown->height();
+        const int room = screen->availableGeometry().height() - frame;
+        if (shown->height() > room)
+            shown->resize(shown->width(), std::max(room, shown->minimumSizeHint().height()));
+    }
 }
 
 void SettingsView::registerWindow(WindowRegistry& registry, AppModel& model)
