@@ -46,7 +46,8 @@ TEST_F(AppModelMicsTest, LiveMonitoringFollowsTheMicrophoneSettings)
     EXPECT_TRUE(model->mics().warnsAboutLowBattery());
 
     // Receivers go to the settings file given to the model.
-    model->mics().addReceiver(MicReceiver{Uuid::random(), MicReceiver::Kind::g4, "10.0.0.9", ""}, std::nullopt);
+    // (Its client starts below and sends to the address, which stays on this machine.)
+    model->mics().addReceiver(MicReceiver{Uuid::random(), MicReceiver::Kind::g4, "127.0.0.9", ""}, std::nullopt);
     EXPECT_TRUE(defaults->contains(QString::fromLatin1(MicMonitor::kReceiversKey)));
 
     settings->setMicMonitoringEnabled(true);

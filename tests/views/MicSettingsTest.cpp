@@ -245,7 +245,8 @@ TEST_F(MicSettingsTest, ReceiverRowsShowNameKindAddressAndProblemAndRemoveAtOnce
     EXPECT_FALSE(child<QLabel>(*pane, "noReceivers").isHidden());
     EXPECT_TRUE(rows().empty());
 
-    const MicReceiver rack{Uuid::random(), Kind::g4, "10.0.0.7", "Rack A"};
+    // Monitoring is switched on: the G4 client sends to its address, which stays on this machine.
+    const MicReceiver rack{Uuid::random(), Kind::g4, "127.0.0.7", "Rack A"};
     const MicReceiver bare{Uuid::random(), Kind::ewdx, "rx-b.local", ""};
     mics->addReceiver(rack, std::nullopt);
     // An empty password is stored too, and the receiver then asks for one.
@@ -254,7 +255,7 @@ TEST_F(MicSettingsTest, ReceiverRowsShowNameKindAddressAndProblemAndRemoveAtOnce
     ASSERT_TRUE(waitUntil([&] { return mics->problems().count(bare.id) == 1; }, std::chrono::seconds(10)));
 
     EXPECT_TRUE(child<QLabel>(*pane, "noReceivers").isHidden());
-    EXPECT_EQ(rows(), (std::vector<QStringList>{{"Rack A", "ew G4 · 10.0.0.7"},
+    EXPECT_EQ(rows(), (std::vector<QStringList>{{"Rack A", "ew G4 · 127.0.0.7"},
                           {"rx-b.local", "EW-DX · rx-b.local", "Enter the 3rd Party Access password."}}));
     auto* problem = pane->findChild<RoleLabel*>(QStringLiteral("receiverProblem"));
     ASSERT_NE(problem, nullptr);
@@ -265,7 +266,7 @@ TEST_F(MicSettingsTest, ReceiverRowsShowNameKindAddressAndProblemAndRemoveAtOnce
     removeButtons[1]->click();
     EXPECT_EQ(mics->receivers(), (MicReceivers{rack}));
     EXPECT_EQ(mics->problems().count(bare.id), 0U);
-    EXPECT_EQ(rows(), (std::vector<QStringList>{{"Rack A", "ew G4 · 10.0.0.7"}}));
+    EXPECT_EQ(rows(), (std::vector<QStringList>{{"Rack A", "ew G4 · 127.0.0.7"}}));
     pane->findChildren<QPushButton*>(QStringLiteral("removeReceiver"))[0]->click();
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(child<QLabel>(*pane, "noReceivers").isHidden());
