@@ -96,6 +96,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
         [this] { dimming_->setBrightness(model_.settings().screenBrightness()); });
     connect(&model, &AppModel::displayStateChanged, this, &MainWindow::refreshDisplayState);
     connect(&model.audio(), &AudioInput::statusChanged, this, &MainWindow::refreshAudioNotice);
+    connect(&model.audio(), &AudioInput::serverAnswersChanged, this, &MainWindow::refreshAudioNotice);
     connect(chatButton_, &CrewChatToolbarButton::presentedChanged, this, &MainWindow::setShowsChat);
     connect(&model.crew(), &CrewLink::roleChanged, this, &MainWindow::refreshCrew);
     connect(sessionButton_, &SessionToolbarButton::startRequested, &model, &AppModel::requestNewSession);
@@ -241,8 +242,8 @@ void MainWindow::fitFrame()
 void MainWindow::refreshAudioNotice()
 {
     // A crew secondary's own input is stopped: it shows its primary's level, never a notice.
-    monitor_->setAudioNotice(AudioNotice::forInput(
-        model_.mode() == AppModel::Mode::live && !model_.isSecondary(), model_.audio().status()));
+    monitor_->setAudioNotice(AudioNotice::forInput(model_.mode() == AppModel::Mode::live && !model_.isSecondary(),
+        model_.audio().status(), model_.audio().serverAnswers()));
 }
 
 void MainWindow::refreshCrew()

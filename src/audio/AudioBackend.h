@@ -23,6 +23,12 @@ public:
 
     // The capture devices in the system's order.
     virtual std::vector<AudioInputDevice> inputDevices() = 0;
+    // Whether the audio system answered when it was last asked: a sound server that is gone
+    // lists no devices, as a machine without inputs does.
+    virtual bool serverAnswers() { return true; }
+    // While true, an audio system that is gone, or not there yet, is looked for again and
+    // again, and the change listeners hear when it answers.
+    virtual void setStaysConnected(bool) {}
     virtual std::optional<std::uint32_t> defaultInputDeviceID() = 0;
     // True when the device will capture at `rate` from now on.
     virtual bool setNominalSampleRate(double rate, std::uint32_t deviceID) = 0;

@@ -43,6 +43,7 @@ void AudioInput::start(const QString& deviceUID, int channel)
     requestedUID_ = deviceUID;
     requestedChannel_ = channel;
     wantsToRun_ = true;
+    backend_->setStaysConnected(true);
     if (!listensForDevices_) {
         listensForDevices_ = true;
         backend_->addChangeListener([input = QPointer<AudioInput>(this)] {
@@ -71,7 +72,9 @@ void AudioInput::select(const QString& deviceUID, int channel)
 void AudioInput::stop()
 {
     wantsToRun_ = false;
+    backend_->setStaysConnected(false);
     stopEngine();
+    deliverPendingIntervals();
     setStatus(Status::stopped);
 }
 
@@ -82,6 +85,7 @@ void AudioInput::refreshDevices()
         return LocalizedOrder::compare(a.name, b.name) < 0;
     });
     setDevices(std::move(devices));
+    setServerAnswers(backend_->serverAnswers());
 }
 
 std::optional<AudioInputDevice> AudioInput::resolvedDevice(const QString& deviceUID) const
@@ -122,6 +126,7 @@ void AudioInput::setSampleRate(double rate)
 void AudioInput::restart()
 {
     stopEngine();
+    deliverPendingIntervals();
     refreshDevices();
 
     const std::optional<AudioInputDevice> device = resolvedDevice(requestedUID_);
@@ -198,6 +203,13 @@ void AudioInput::stopEngine()
     engine_.reset();
 }
 
+void AudioInput::deliverPendingIntervals()
+{
+    // The capture thread has ended: what it measured reaches the owner before any change of
+    // status does.
+    mailbox_->deliverPending();
+}
+
 void AudioInput::devicesChangedNotice()
 {
     const std::optional<AudioInputDevice> remembered = activeDevice_;
@@ -239,6 +251,14 @@ void AudioInput::setStatus(Status status)
         return;
     status_ = status;
     emit statusChanged();
+}
+
+void AudioInput::setServerAnswers(bool answers)
+{
+    if (serverAnswers_ == answers)
+        return;
+    serverAnswers_ = answers;
+    emit serverAnswersChanged();
 }
 
 void AudioInput::setDevices(std::vector<AudioInputDevice> devices)

@@ -30,6 +30,7 @@ class AudioInput final : public QObject {
     Q_PROPERTY(std::optional<viruro::AudioInputDevice> activeDevice READ activeDevice NOTIFY activeDeviceChanged)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY channelCountChanged)
     Q_PROPERTY(double sampleRate READ sampleRate NOTIFY sampleRateChanged)
+    Q_PROPERTY(bool serverAnswers READ serverAnswers NOTIFY serverAnswersChanged)
 
 public:
     enum class Status { stopped, running, permissionDenied, deviceUnavailable, failed };
@@ -53,6 +54,10 @@ public:
     const std::optional<AudioInputDevice>& activeDevice() const { return activeDevice_; }
     int channelCount() const { return channelCount_; }
     double sampleRate() const { return sampleRate_; }
+    // Whether the sound server answered when the devices were last listed. While capture is
+    // wanted, a server that does not is looked for again and again, and capture restarts on
+    // the requested device once one answers and lists it.
+    bool serverAnswers() const { return serverAnswers_; }
     const std::shared_ptr<MeasurementPipeline>& pipeline() const { return pipeline_; }
 
     // Called with every interval, in capture order; set once by the owner.
@@ -74,10 +79,12 @@ signals:
     void activeDeviceChanged();
     void channelCountChanged();
     void sampleRateChanged();
+    void serverAnswersChanged();
 
 private:
     void restart();
     void stopEngine();
+    void deliverPendingIntervals();
     void devicesChangedNotice();
     void configurationChanged();
     void scheduleRestart();
@@ -88,6 +95,7 @@ private:
     void setActiveDevice(std::optional<AudioInputDevice> device);
     void setChannelCount(int count);
     void updateSampleRate(double rate);
+    void setServerAnswers(bool answers);
 
     std::unique_ptr<AudioBackend> backend_;
     std::shared_ptr<MeasurementPipeline> pipeline_;
@@ -100,6 +108,7 @@ private:
     std::optional<AudioInputDevice> activeDevice_;
     int channelCount_ = 0;
     double sampleRate_ = 0;
+    bool serverAnswers_ = true;
 
     QString requestedUID_;
     int requestedChannel_ = 0;

@@ -19,7 +19,7 @@ IntervalMailbox::IntervalMailbox(std::function<void(const MeasurementInterval&)>
         return;
     }
     notifier_ = std::make_unique<QSocketNotifier>(eventFd_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { deliver(); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { deliverPending(); });
 }
 
 IntervalMailbox::~IntervalMailbox()
@@ -53,7 +53,7 @@ void IntervalMailbox::wake()
     [[maybe_unused]] const ssize_t written = write(eventFd_, &one, sizeof one);
 }
 
-void IntervalMailbox::deliver()
+void IntervalMailbox::deliverPending()
 {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t read = ::read(eventFd_, &count, sizeof count);

@@ -31,10 +31,12 @@ public:
     // From the capture thread: the input lost `seconds` of audio (its buffers overran). The
     // main thread logs it.
     void postLostAudio(double seconds);
+    // On the main thread: hands over at once what was posted and not yet delivered, so
+    // nothing captured before a stop arrives after it.
+    void deliverPending();
 
 private:
     void wake();
-    void deliver();
 
     std::function<void(const MeasurementInterval&)> receiver_;
     LockFreeRing<MeasurementInterval> ring_;

@@ -5,8 +5,8 @@
 
 namespace viruro {
 
-PulseAudioBackend::PulseAudioBackend(std::chrono::milliseconds answerTimeout)
-    : pulse_(std::make_shared<PulseContext>(answerTimeout)), catalog_(pulse_)
+PulseAudioBackend::PulseAudioBackend(std::chrono::milliseconds answerTimeout, std::chrono::milliseconds retryInterval)
+    : pulse_(std::make_shared<PulseContext>(answerTimeout, retryInterval)), catalog_(pulse_)
 {
 }
 
@@ -15,6 +15,18 @@ PulseAudioBackend::~PulseAudioBackend() = default;
 std::vector<AudioInputDevice> PulseAudioBackend::inputDevices()
 {
     return catalog_.inputDevices();
+}
+
+bool PulseAudioBackend::serverAnswers()
+{
+    PulseContext::Lock lock(*pulse_);
+    return pulse_->isConnected();
+}
+
+void PulseAudioBackend::setStaysConnected(bool staysConnected)
+{
+    PulseContext::Lock lock(*pulse_);
+    pulse_->setStaysConnected(staysConnected);
 }
 
 std::optional<std::uint32_t> PulseAudioBackend::defaultInputDeviceID()

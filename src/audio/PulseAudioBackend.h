@@ -13,11 +13,15 @@ namespace viruro {
 // PipeWire's PulseAudio service.
 class PulseAudioBackend final : public AudioBackend {
 public:
-    // A server that does not answer within `answerTimeout` counts as gone.
-    explicit PulseAudioBackend(std::chrono::milliseconds answerTimeout = PulseContext::kAnswerTimeout);
+    // A server that does not answer within `answerTimeout` counts as gone; one that is gone
+    // is looked for every `retryInterval` while the back end stays connected.
+    explicit PulseAudioBackend(std::chrono::milliseconds answerTimeout = PulseContext::kAnswerTimeout,
+        std::chrono::milliseconds retryInterval = PulseContext::kRetryInterval);
     ~PulseAudioBackend() override;
 
     std::vector<AudioInputDevice> inputDevices() override;
+    bool serverAnswers() override;
+    void setStaysConnected(bool staysConnected) override;
     std::optional<std::uint32_t> defaultInputDeviceID() override;
     bool setNominalSampleRate(double rate, std::uint32_t deviceID) override;
     void addChangeListener(std::function<void()> handler) override;

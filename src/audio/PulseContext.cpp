@@ -15,8 +15,8 @@
 
 namespace viruro {
 
-PulseContext::PulseContext(std::chrono::milliseconds answerTimeout)
-    : answerTimeout_(answerTimeout)
+PulseContext::PulseContext(std::chrono::milliseconds answerTimeout, std::chrono::milliseconds retryInterval)
+    : answerTimeout_(answerTimeout), retryInterval_(retryInterval)
 {
     mainloop_ = pa_threaded_mainloop_new();
     if (mainloop_ == nullptr)
@@ -25,7 +25,10 @@ PulseContext::PulseContext(std::chrono::milliseconds answerTimeout)
     if (pa_threaded_mainloop_start(mainloop_) < 0) {
         pa_threaded_mainloop_free(mainloop_);
         mainloop_ = nullptr;
+        return;
     }
+    Lock lock(*this);
+    timerContext_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Viruro Live");
 }
 
 PulseContext::~PulseContext()
@@ -35,7 +38,13 @@ PulseContext::~PulseContext()
     {
         Lock lock(*this);
         changeCallback_ = nullptr;
+        observers_.clear();
+        staysConnected_ = false;
+        cancelTimer(retryTimer_);
         disconnect();
+        if (timerContext_ != nullptr)
+            pa_context_unref(timerContext_);
+        timerContext_ = nullptr;
     }
     pa_threaded_mainloop_stop(mainloop_);
     pa_threaded_mainloop_free(mainloop_);
@@ -72,6 +81,75 @@ pa_context* PulseContext::connectedContext()
     return awaitConnection();
 }
 
+pa_context* PulseContext::contextIfConnected()
+{
+    if (mainloop_ == nullptr)
+        return nullptr;
+    if (isConnected())
+        return context_;
+    if (!isConnecting())
+        connectInBackground();
+    return nullptr;
+}
+
+bool PulseContext::isConnected() const
+{
+    return context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
+bool PulseContext::isConnecting() const
+{
+    if (context_ == nullptr)
+        return false;
+    const pa_context_state_t state = pa_context_get_state(context_);
+    return PA_CONTEXT_IS_GOOD(state) && state != PA_CONTEXT_READY;
+}
+
+void PulseContext::setStaysConnected(bool staysConnected)
+{
+    staysConnected_ = staysConnected;
+    if (!staysConnected)
+        cancelTimer(retryTimer_);
+    else if (!isConnected() && !isConnecting())
+        scheduleRetry();
+}
+
+void PulseContext::connectInBackground()
+{
+    disconnect();
+    if (!startConnecting())
+        return;
+    // Whoever asks meanwhile waits for it as for any attempt; the change callback and the
+    // observers tell everyone else how it ends.
+    announceWhenReady_ = true;
+}
+
+void PulseContext::scheduleRetry()
+{
+    if (!staysConnected_ || retryTimer_ != nullptr || mainloop_ == nullptr)
+        return;
+    const auto interval = static_cast<Deadline>(std::chrono::microseconds(retryInterval_).count());
+    retryTimer_ = startTimer(
+        pa_rtclock_now() + interval,
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) noexcept {
+            static_cast<PulseContext*>(self)->retry();
+        },
+        this);
+}
+
+void PulseContext::retry() noexcept
+{
+    cancelTimer(retryTimer_);
+    // An attempt under way, or a connection that is up, needs no other.
+    if (!staysConnected_ || isConnected() || isConnecting())
+        return;
+    try {
+        connectInBackground();
+    } catch (...) {
+        // Nothing of it can throw but the log; the next failure schedules the next attempt.
+    }
+}
+
 bool PulseContext::startConnecting()
 {
     context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Viruro Live");
@@ -90,6 +168,7 @@ bool PulseContext::startConnecting()
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         disconnect();
         reportNoServer();
+        scheduleRetry();
         return false;
     }
     return true;
@@ -122,6 +201,12 @@ void PulseContext::contextStateChanged(pa_context* context, void* self) noexcept
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY) {
         pulse->wasReady_ = true;
+        if (pulse->reportedNoServer_) {
+            try {
+                qCInfo(audioLog) << "The sound server answers";
+            } catch (...) {
+            }
+        }
         pulse->reportedNoServer_ = false;
         // Nobody waits for the answer: the server handles requests in order.
         if (pa_operation* subscription = pa_context_subscribe(context,
@@ -132,12 +217,41 @@ void PulseContext::contextStateChanged(pa_context* context, void* self) noexcept
             pulse->announceWhenReady_ = false;
             pulse->announceChange();
         }
-    } else if (!PA_CONTEXT_IS_GOOD(state) && pulse->wasReady_) {
-        // A connection that was up and is lost changes what can be listed.
-        pulse->wasReady_ = false;
-        pulse->announceChange();
+        pulse->notifyObservers();
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+        if (pulse->wasReady_) {
+            // A connection that was up and is lost changes what can be listed.
+            pulse->wasReady_ = false;
+            pulse->announceChange();
+        }
+        pulse->notifyObservers();
+        pulse->scheduleRetry();
     }
     pulse->signal();
+}
+
+void PulseContext::notifyObservers() noexcept
+{
+    try {
+        // An observer may add or remove observers.
+        const std::vector<Observer> observers = observers_;
+        for (const Observer& observer : observers)
+            observer.callback();
+    } catch (const std::exception& error) {
+        qCCritical(audioLog) << "A sound server notice was lost:" << error.what();
+    } catch (...) {
+        qCCritical(audioLog) << "A sound server notice was lost";
+    }
+}
+
+void PulseContext::addConnectionObserver(const void* owner, std::function<void()> observer)
+{
+    observers_.push_back({owner, std::move(observer)});
+}
+
+void PulseContext::removeConnectionObserver(const void* owner)
+{
+    std::erase_if(observers_, [owner](const Observer& observer) { return observer.owner == owner; });
 }
 
 void PulseContext::reportNoServer()
@@ -191,18 +305,31 @@ bool PulseContext::waitUntil(Deadline deadline)
     if (context_ == nullptr || pa_rtclock_now() >= deadline)
         return false;
     // A timer of the main loop wakes this wait at the deadline if nothing else does.
-    pa_time_event* timer = pa_context_rttime_new(
-        context_, deadline,
+    pa_time_event* timer = startTimer(
+        deadline,
         [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) noexcept {
             static_cast<PulseContext*>(self)->signal();
         },
         this);
     pa_threaded_mainloop_wait(mainloop_);
-    if (timer != nullptr) {
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
-        api->time_free(timer);
-    }
+    cancelTimer(timer);
     return true;
+}
+
+pa_time_event* PulseContext::startTimer(Deadline deadline, pa_time_event_cb_t callback, void* userdata)
+{
+    if (timerContext_ == nullptr)
+        return nullptr;
+    return pa_context_rttime_new(timerContext_, deadline, callback, userdata);
+}
+
+void PulseContext::cancelTimer(pa_time_event*& timer)
+{
+    if (timer == nullptr)
+        return;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    api->time_free(timer);
+    timer = nullptr;
 }
 
 void PulseContext::signal()

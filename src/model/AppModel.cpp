@@ -138,6 +138,12 @@ void AppModel::wireComponents()
 {
     // The model owns every component, so none of these outlives it.
     audio_->onInterval = [this](const MeasurementInterval& interval) { ingest(interval, clock_.now()); };
+    // An input that stopped measuring (its device or the sound server went away) leaves no
+    // frozen readings that look measured now; a secondary's meter shows its primary's.
+    connect(audio_.get(), &AudioInput::statusChanged, this, [this] {
+        if (audio_->status() != AudioInput::Status::running && !isSecondary())
+            meter_->clearReadings();
+    });
     qlab_->onRunningCuesChanged = [this](const QLabCues& cues) { sessions_->updateRunningCues(cues, clock_.now()); };
     sessions_->onCueStarted = [this](const CueRecord& record) {
         meter_->addMarker(record.number.empty() ? record.name : record.number, record.start);

@@ -267,9 +267,24 @@ void MeterModel::resetAll()
 {
     liveStatistics_ = LevelStatistics{};
     setStatistics(liveStatistics_);
-
-    lastGraphDate_ = distantPast;
     lastStatisticsDate_ = distantPast;
+    if (!markers_.empty()) {
+        markers_.clear();
+        changes_ |= markersChange;
+    }
+    forgetReadings();
+    publish();
+}
+
+void MeterModel::clearReadings()
+{
+    forgetReadings();
+    publish();
+}
+
+void MeterModel::forgetReadings()
+{
+    lastGraphDate_ = distantPast;
     lastFrequencyDate_ = distantPast;
     lastClipDate_ = distantPast;
 
@@ -288,10 +303,6 @@ void MeterModel::resetAll()
         spectrogram_.removeAll();
         changes_ |= spectrogramChange;
     }
-    if (!markers_.empty()) {
-        markers_.clear();
-        changes_ |= markersChange;
-    }
     clearFeedback();
     assign(dominantFrequency_, std::optional<double>(), dominantFrequencyChange);
     if (!graphPoints_.empty()) {
@@ -301,7 +312,6 @@ void MeterModel::resetAll()
     assign(hasSignal_, true, hasSignalChange);
     assign(isClipping_, false, isClippingChange);
     silentSince_.reset();
-    publish();
 }
 
 void MeterModel::setDetectsFeedback(bool detects)

@@ -73,6 +73,10 @@ public:
     // Returns to the initial display state; the point identifiers, the graph duration and
     // the feedback settings stay.
     void resetAll();
+    // The input stopped measuring: forgets its last level, graph, spectrum, spectrogram,
+    // dominant frequency, feedback warning and flags, so nothing frozen looks measured now.
+    // The statistics and the cue markers stay.
+    void clearReadings();
     void resetStatistics();
     void restoreStatistics(const LevelStatistics& statistics);
 
@@ -151,6 +155,7 @@ private:
     void setStatistics(const LevelStatistics& statistics);
     void trimGraph(Date now);
     void clearFeedback();
+    void forgetReadings();
 
     const Clock& clock_;
     unsigned changes_ = 0;

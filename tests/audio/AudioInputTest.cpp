@@ -244,6 +244,35 @@ TEST_F(AudioInputTest, AMissingDeviceIsUnavailableUntilItComesBack)
     EXPECT_EQ(backend->runningEngine()->device.uid, "usb");
 }
 
+TEST_F(AudioInputTest, WhileCaptureIsWantedAServerThatIsGoneIsLookedForAndToldApart)
+{
+    input->start("usb", 0);
+    ASSERT_EQ(input->status(), Status::running);
+    EXPECT_TRUE(backend->staysConnected);
+
+    backend->answers = false;
+    backend->announceDeviceChange();
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::deviceUnavailable; }, 2s));
+    EXPECT_FALSE(input->serverAnswers());
+
+    // The server answers again: capture restarts on the requested device.
+    backend->answers = true;
+    backend->announceDeviceChange();
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::running; }, 2s));
+    EXPECT_TRUE(input->serverAnswers());
+    EXPECT_EQ(backend->runningEngine()->device.uid, "usb");
+
+    // What was measured before a stop reaches the owner before the stop is told.
+    std::vector<float> samples(4800 * 2, 0.1f);
+    backend->runningEngine()->tap(CapturedBuffer{samples.data(), 4800, 2});
+    const std::size_t before = intervals.size();
+    std::size_t deliveredWhenStopped = 0;
+    QObject::connect(input.get(), &AudioInput::statusChanged, [&] { deliveredWhenStopped = intervals.size(); });
+    input->stop();
+    EXPECT_EQ(deliveredWhenStopped, before + 1);
+    EXPECT_FALSE(backend->staysConnected);
+}
+
 TEST_F(AudioInputTest, ADeviceThatCannotBeOpenedOrHasNoUsableFormatIsUnavailable)
 {
     input->start("usb", 0);

@@ -35,13 +35,17 @@ public:
     std::set<double> acceptedRates{44100, 48000, 96000};
     std::optional<std::string> tapError;
     std::optional<AudioEngineError> startError;
+    bool answers = true;
+    bool staysConnected = false;
 
     std::vector<std::function<void()>> listeners;
     std::vector<std::shared_ptr<EngineRecord>> engines;
     std::vector<std::pair<double, std::uint32_t>> rateWrites;
 
     bool requestPermission() override { return grantsPermission; }
-    std::vector<AudioInputDevice> inputDevices() override { return devices; }
+    std::vector<AudioInputDevice> inputDevices() override { return answers ? devices : std::vector<AudioInputDevice>{}; }
+    bool serverAnswers() override { return answers; }
+    void setStaysConnected(bool stays) override { staysConnected = stays; }
     std::optional<std::uint32_t> defaultInputDeviceID() override { return defaultID; }
     bool setNominalSampleRate(double rate, std::uint32_t deviceID) override
     {

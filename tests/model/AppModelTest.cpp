@@ -135,6 +135,33 @@ TEST_F(AppModelTest, LiveModelStartsItselfAndFollowsTheInputSettings)
     EXPECT_EQ(model->audio().status(), AudioInput::Status::running);
 }
 
+TEST_F(AppModelTest, AnInputThatStopsMeasuringLeavesNoFrozenReadingsButKeepsTheStatistics)
+{
+    make(Mode::live);
+    ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, std::chrono::seconds(5)));
+    MeasurementInterval measured = interval(75);
+    measured.spectrum = flatSpectrum(60, 1000.0);
+    for (int i = 0; i < 5; ++i) {
+        model->ingest(measured, clock.now());
+        clock.advance(Seconds(0.1));
+    }
+    MeterModel& meter = model->meter();
+    ASSERT_TRUE(meter.level() && meter.bandLevels() && meter.dominantFrequency() && !meter.graphPoints().empty());
+    const LevelStatistics statistics = meter.statistics();
+
+    // The sound server goes away.
+    backend->answers = false;
+    backend->announceDeviceChange();
+    ASSERT_TRUE(waitUntil([&] { return model->audio().status() == AudioInput::Status::deviceUnavailable; },
+        std::chrono::seconds(5)));
+    EXPECT_FALSE(meter.level());
+    EXPECT_FALSE(meter.bandLevels());
+    EXPECT_FALSE(meter.dominantFrequency());
+    EXPECT_TRUE(meter.graphPoints().empty());
+    EXPECT_EQ(meter.spectrogram().count(), 0);
+    EXPECT_EQ(meter.statistics(), statistics) << "the show's statistics are no frozen reading";
+}
+
 TEST_F(AppModelTest, QLabSettingsReachTheClientWithTheHostTrimmedAndThePortClamped)
 {
     FakeQLab qlab;

@@ -40,24 +40,31 @@ TEST(AudioNoticeTest, OnlyALiveInputThatCannotMeasureIsExplained)
     for (Status status : {Status::stopped, Status::running, Status::permissionDenied, Status::deviceUnavailable,
              Status::failed})
         EXPECT_FALSE(AudioNotice::forInput(false, status)) << "demo and inert mode never explain";
-    EXPECT_FALSE(AudioNotice::forInput(true, Status::stopped));
-    EXPECT_FALSE(AudioNotice::forInput(true, Status::running));
+    for (bool serverAnswers : {true, false}) {
+        EXPECT_FALSE(AudioNotice::forInput(true, Status::stopped, serverAnswers));
+        EXPECT_FALSE(AudioNotice::forInput(true, Status::running, serverAnswers));
+    }
 
     struct Case {
         Status status;
+        bool serverAnswers;
         const char* message;
         const char* title;
         Action action;
     };
+    const char* noServer = "No sound server answers. The level shows as soon as one does.";
     const Case cases[] = {
-        {Status::permissionDenied, "Viruro Live needs access to your microphone to measure sound level.",
+        {Status::permissionDenied, true, "Viruro Live needs access to your microphone to measure sound level.",
             "Open Privacy Settings", Action::openPrivacySettings},
-        {Status::deviceUnavailable, "Your selected audio input isn't available.", "Choose Input",
+        {Status::deviceUnavailable, true, "Your selected audio input isn't available.", "Choose Input",
             Action::chooseInput},
-        {Status::failed, "The audio input couldn't be started.", "Try Again", Action::retry},
+        {Status::failed, true, "The audio input couldn't be started.", "Try Again", Action::retry},
+        // Without a server the input is not to blame.
+        {Status::deviceUnavailable, false, noServer, "Try Again", Action::retry},
+        {Status::failed, false, noServer, "Try Again", Action::retry},
     };
     for (const Case& c : cases) {
-        const auto notice = AudioNotice::forInput(true, c.status);
+        const auto notice = AudioNotice::forInput(true, c.status, c.serverAnswers);
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->message, c.message);
         EXPECT_EQ(notice->actionTitle, c.title);

@@ -2,10 +2,14 @@
 
 namespace viruro {
 
-std::optional<AudioNotice> AudioNotice::forInput(bool isLive, AudioInput::Status status)
+std::optional<AudioNotice> AudioNotice::forInput(bool isLive, AudioInput::Status status, bool serverAnswers)
 {
     if (!isLive)
         return std::nullopt;
+    const bool cannotCapture = status == AudioInput::Status::deviceUnavailable || status == AudioInput::Status::failed;
+    if (cannotCapture && !serverAnswers)
+        return AudioNotice{QStringLiteral("No sound server answers. The level shows as soon as one does."),
+            QStringLiteral("Try Again"), Action::retry};
     switch (status) {
     case AudioInput::Status::stopped:
     case AudioInput::Status::running:

@@ -18,8 +18,9 @@ struct AudioNotice {
     Action action = Action::retry;
 
     // Only a live station explains its input: demo and inert mode never capture, and a
-    // stopped or running input has nothing to explain.
-    static std::optional<AudioNotice> forInput(bool isLive, AudioInput::Status status);
+    // stopped or running input has nothing to explain. An input that cannot start because no
+    // sound server answers says so, rather than blaming the device.
+    static std::optional<AudioNotice> forInput(bool isLive, AudioInput::Status status, bool serverAnswers = true);
 
     bool operator==(const AudioNotice&) const = default;
 };

@@ -45,6 +45,10 @@ void NoticeView::setNotice(const AudioNotice& notice)
     notice_ = notice;
     message_->setText(notice.message);
     button_->setText(notice.actionTitle);
+    // Every line of the message stays shown, also where the column is short of room: the
+    // notice is never shorter than its message needs at its full width.
+    layout()->invalidate();
+    setMinimumHeight(std::max(heightForWidth(maximumWidth), 0));
     updateGeometry();
 }
 

@@ -9,13 +9,8 @@
 
 namespace viruro::test {
 
-PrivateSoundServer::PrivateSoundServer()
+PrivateSoundServer::PrivateSoundServer(bool start)
 {
-    const QString program = QStandardPaths::findExecutable("pulseaudio");
-    if (program.isEmpty()) {
-        failure_ = "pulseaudio is not installed";
-        return;
-    }
     // Its own runtime and home folders keep it apart from the run's server.
     const QString runtime = folder_.filePath("run");
     const QString home = folder_.filePath("home");
@@ -27,29 +22,14 @@ PrivateSoundServer::PrivateSoundServer()
     environment.insert("HOME", home);
     environment.insert("XDG_CONFIG_HOME", home + "/.config");
     environment.remove("PULSE_SERVER");
+    // On a session bus every server claims one name, and a second server would end at once:
+    // servers of tests that run at the same time, or one started again, must not meet there.
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
     process_.setProcessEnvironment(environment);
     process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.setStandardErrorFile(folder_.filePath("pulse.log"));
-    process_.start(program,
-        {"--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-            "--disable-shm=yes", "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_.filePath("native"),
-            "-L", "module-sine-source source_name=private_sine rate=48000 frequency=1000"});
-    if (!process_.waitForStarted(5000)) {
-        failure_ = "pulseaudio did not start: " + process_.errorString();
-        return;
-    }
-    for (int i = 0; i < 100; ++i) {
-        QProcess pactl;
-        pactl.start("pactl", {"-s", address(), "info"});
-        if (pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0) {
-            running_ = true;
-            return;
-        }
-        if (process_.state() == QProcess::NotRunning)
-            break;
-        QThread::msleep(50);
-    }
-    failure_ = "pulseaudio did not answer";
+    process_.setStandardErrorFile(folder_.filePath("pulse.log"), QIODevice::Append);
+    if (start)
+        this->start();
 }
 
 PrivateSoundServer::~PrivateSoundServer()
@@ -64,6 +44,48 @@ PrivateSoundServer::~PrivateSoundServer()
     }
 }
 
+bool PrivateSoundServer::isInstalled()
+{
+    return !QStandardPaths::findExecutable("pulseaudio").isEmpty();
+}
+
+bool PrivateSoundServer::start()
+{
+    running_ = false;
+    failure_.clear();
+    if (!isInstalled()) {
+        failure_ = "pulseaudio is not installed";
+        return false;
+    }
+    const QString program = QStandardPaths::findExecutable("pulseaudio");
+    process_.start(program,
+        {"--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+            "--disable-shm=yes", "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_.filePath("native"),
+            "-L", "module-sine-source source_name=private_sine rate=48000 frequency=1000"});
+    if (!process_.waitForStarted(5000)) {
+        failure_ = "pulseaudio did not start: " + process_.errorString();
+        return false;
+    }
+    for (int i = 0; i < 100; ++i) {
+        QProcess pactl;
+        pactl.start("pactl", {"-s", address(), "info"});
+        if (pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0) {
+            running_ = true;
+            return true;
+        }
+        if (process_.state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(50);
+    }
+    QFile log(folder_.filePath("pulse.log"));
+    failure_ = "pulseaudio did not answer";
+    if (process_.state() == QProcess::NotRunning)
+        failure_ += QStringLiteral(" (it ended with %1)").arg(process_.exitCode());
+    if (log.open(QIODevice::ReadOnly))
+        failure_ += ": " + QString::fromLocal8Bit(log.readAll().right(2000));
+    return false;
+}
+
 QString PrivateSoundServer::address() const
 {
     return "unix:" + folder_.filePath("native");
@@ -72,13 +94,22 @@ QString PrivateSoundServer::address() const
 void PrivateSoundServer::pause()
 {
     if (process_.processId() > 0)
-        kill(static_cast<pid_t>(process_.processId()), SIGSTOP);
+        ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP);
 }
 
 void PrivateSoundServer::resume()
 {
     if (process_.processId() > 0)
-        kill(static_cast<pid_t>(process_.processId()), SIGCONT);
+        ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
+}
+
+void PrivateSoundServer::kill()
+{
+    running_ = false;
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.kill();
+    process_.waitForFinished(5000);
 }
 
 } // namespace viruro::test
