@@ -19,8 +19,9 @@ class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
 
-    // Plays `source` at `sampleRate` from now on, replacing what played before. An error
-    // text when playback cannot start.
+    // Plays `source` at `sampleRate` from now on, replacing what played before. It never
+    // waits for the sound server: the error text is for what can be told at once, and a
+    // playback that cannot begin later, or breaks off, goes to the failure handler.
     virtual std::optional<std::string> start(PlaybackSource source, double sampleRate) = 0;
     // Stops playing; once it returns the source is never called again.
     virtual void stop() = 0;
@@ -29,6 +30,9 @@ public:
     virtual std::optional<std::int64_t> playedSamples() = 0;
     // The gain of what is played from now on, 0 to 1.
     virtual void setVolume(float volume) = 0;
+    // `handler` runs on the main thread with the reason when the playback of the last start
+    // could not begin or broke off; never for one that a later start() or stop() replaced.
+    virtual void setFailureHandler(std::function<void(const std::string& error)> handler) = 0;
 };
 
 // An output that accepts everything and plays nothing, for runs without sound.
@@ -38,6 +42,7 @@ public:
     void stop() override {}
     std::optional<std::int64_t> playedSamples() override { return std::nullopt; }
     void setVolume(float) override {}
+    void setFailureHandler(std::function<void(const std::string&)>) override {}
 };
 
 } // namespace viruro

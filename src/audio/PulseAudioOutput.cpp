@@ -15,8 +15,14 @@
 #include "audio/AudioLog.h"
 #include "audio/PulseContext.h"
 #include "common/NumberText.h"
+#include "platform/MainThread.h"
 
 namespace viruro {
+
+struct PulseAudioOutput::Notice {
+    std::function<void(const std::string&)> handler;
+    std::uint64_t startNumber = 0;
+};
 
 namespace {
 
@@ -42,13 +48,24 @@ std::string describe(std::exception_ptr exception)
 } // namespace
 
 PulseAudioOutput::PulseAudioOutput(std::shared_ptr<PulseContext> pulse)
-    : pulse_(std::move(pulse))
+    : pulse_(std::move(pulse)), notice_(std::make_shared<Notice>())
 {
+    PulseContext::Lock lock(*pulse_);
+    pulse_->addConnectionObserver(this, [this] { connectionChanged(); });
+    // Connected ahead, the first start plays at once.
+    pulse_->contextIfConnected();
 }
 
 PulseAudioOutput::~PulseAudioOutput()
 {
     stop();
+    PulseContext::Lock lock(*pulse_);
+    pulse_->removeConnectionObserver(this);
+}
+
+void PulseAudioOutput::setFailureHandler(std::function<void(const std::string& error)> handler)
+{
+    notice_->handler = std::move(handler);
 }
 
 std::optional<std::string> PulseAudioOutput::start(PlaybackSource source, double sampleRate)
@@ -58,6 +75,8 @@ std::optional<std::string> PulseAudioOutput::start(PlaybackSource source, double
     spec.format = PA_SAMPLE_FLOAT32LE;
     spec.channels = 1;
     spec.rate = sampleRate > 0 && sampleRate <= PA_RATE_MAX ? static_cast<std::uint32_t>(std::lround(sampleRate)) : 0;
+    if (pa_sample_spec_valid(&spec) == 0)
+        return "The sound server can't play audio at this sample rate";
 
     // The samples wait in the ring before the stream exists: the first request of the
     // server is answered at once.
@@ -75,71 +94,123 @@ std::optional<std::string> PulseAudioOutput::start(PlaybackSource source, double
         source_ = nullptr;
         return "The audio couldn't be read: " + describe(std::current_exception());
     }
+    if (!sourceEnded_.load(std::memory_order_relaxed)) {
+        try {
+            feeder_ = std::thread([this] { feed(); });
+        } catch (const std::system_error& error) {
+            source_ = nullptr;
+            return error.what();
+        }
+        pthread_setname_np(feeder_.native_handle(), "viruro-replay");
+    }
 
+    const std::uint64_t number = ++notice_->startNumber;
     PulseContext::Lock lock(*pulse_);
-    pa_context* context = pulse_->connectedContext();
-    if (context == nullptr)
-        return "No sound server answers";
-    if (pa_sample_spec_valid(&spec) == 0)
-        return "The sound server can't play audio at this sample rate";
-
-    stream_ = pa_stream_new(context, "Replay", &spec, nullptr);
-    if (stream_ == nullptr)
-        return pulse_->lastError();
+    spec_ = spec;
     sampleRate_ = spec.rate;
     written_ = 0;
     allWritten_ = false;
     failed_ = false;
     drained_ = false;
+    startNumber_ = number;
+    awaitingServer_ = true;
+    startDeadline_ = pulse_->startTimer(pulse_->deadline(), &PulseAudioOutput::startDeadlinePassed, this);
+    if (startDeadline_ == nullptr) {
+        // Without the server's main loop there is nothing to wait on.
+        fail("No sound server answers");
+        return std::nullopt;
+    }
+    // Otherwise the stream opens once the server answers.
+    if (pa_context* context = pulse_->contextIfConnected())
+        openStream(context);
+    return std::nullopt;
+}
+
+// With the lock held.
+void PulseAudioOutput::openStream(pa_context* context)
+{
+    stream_ = pa_stream_new(context, "Replay", &spec_, nullptr);
+    if (stream_ == nullptr) {
+        fail(pulse_->lastError());
+        return;
+    }
     pa_stream_set_state_callback(stream_, &PulseAudioOutput::streamStateChanged, this);
     pa_stream_set_write_callback(stream_, &PulseAudioOutput::streamWritable, this);
 
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatency, &spec));
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatency, &spec_));
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
-        std::string error = pulse_->lastError();
+        const std::string error = pulse_->lastError();
         releaseStream();
-        return error;
+        fail(error);
     }
-    const PulseContext::Deadline deadline = pulse_->deadline();
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(stream_);
-        if (state == PA_STREAM_READY)
-            break;
-        if (!PA_STREAM_IS_GOOD(state)) {
-            std::string error = pulse_->lastError();
-            releaseStream();
-            return error;
-        }
-        if (!pulse_->waitUntil(deadline)) {
-            releaseStream();
-            pulse_->giveUp();
-            return pulse_->timeoutError();
-        }
-    }
+}
 
-    if (!sourceEnded_.load(std::memory_order_relaxed)) {
-        try {
-            feeder_ = std::thread([this] { feed(); });
-        } catch (const std::system_error& error) {
-            releaseStream();
-            return error.what();
-        }
-        pthread_setname_np(feeder_.native_handle(), "viruro-replay");
+// On the server's thread, with the lock held: an attempt to connect ended, or the
+// connection was lost.
+void PulseAudioOutput::connectionChanged() noexcept
+{
+    // Once the stream exists, its own state tells.
+    if (!awaitingServer_ || stream_ != nullptr)
+        return;
+    if (pulse_->isConnected())
+        openStream(pulse_->contextIfConnected());
+    else if (!pulse_->isConnecting())
+        fail("No sound server answers");
+}
+
+void PulseAudioOutput::startDeadlinePassed(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) noexcept
+{
+    auto* output = static_cast<PulseAudioOutput*>(self);
+    PulseContext& pulse = *output->pulse_;
+    pulse.cancelTimer(output->startDeadline_);
+    if (!output->awaitingServer_)
+        return;
+    if (output->stream_ == nullptr) {
+        output->fail("No sound server answers");
+        return;
     }
-    return std::nullopt;
+    // A server that connected but does not open the stream has stopped answering.
+    output->releaseStream();
+    try {
+        pulse.giveUp();
+        output->fail(pulse.timeoutError());
+    } catch (...) {
+        output->fail("The sound server didn't answer in time");
+    }
+}
+
+// With the lock held: the playback of the current start cannot go on.
+void PulseAudioOutput::fail(const std::string& error) noexcept
+{
+    awaitingServer_ = false;
+    failed_ = true;
+    pulse_->cancelTimer(startDeadline_);
+    try {
+        std::weak_ptr<Notice> weakNotice = notice_;
+        MainThread::post([weakNotice, number = startNumber_, error] {
+            // A failure of a start that was replaced or stopped since is no one's business.
+            if (auto notice = weakNotice.lock(); notice && notice->startNumber == number && notice->handler)
+                notice->handler(error);
+        });
+    } catch (const std::exception& exception) {
+        qCCritical(audioLog) << "A playback notice was lost:" << exception.what();
+    }
 }
 
 void PulseAudioOutput::stop()
 {
+    ++notice_->startNumber;
     {
         PulseContext::Lock lock(*pulse_);
+        awaitingServer_ = false;
+        pulse_->cancelTimer(startDeadline_);
         releaseStream();
     }
     // The server's callback is gone: only the feeder may still touch the ring.
@@ -153,7 +224,7 @@ void PulseAudioOutput::stop()
 std::optional<std::int64_t> PulseAudioOutput::playedSamples()
 {
     PulseContext::Lock lock(*pulse_);
-    if (stream_ == nullptr || failed_ || drained_)
+    if (stream_ == nullptr || awaitingServer_ || failed_ || drained_)
         return std::nullopt;
     pa_usec_t heard = 0;
     if (pa_stream_get_time(stream_, &heard) < 0)
@@ -209,9 +280,17 @@ void PulseAudioOutput::stopFeeder()
     feeder_.join();
 }
 
-void PulseAudioOutput::streamStateChanged(pa_stream*, void* self) noexcept
+void PulseAudioOutput::streamStateChanged(pa_stream* stream, void* self) noexcept
 {
-    static_cast<PulseAudioOutput*>(self)->pulse_->signal();
+    auto* output = static_cast<PulseAudioOutput*>(self);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        output->awaitingServer_ = false;
+        output->pulse_->cancelTimer(output->startDeadline_);
+    } else if (!PA_STREAM_IS_GOOD(state) && !output->failed_) {
+        // Refused at the start, or gone with the server while playing.
+        output->fail(pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+    }
 }
 
 void PulseAudioOutput::streamWritable(pa_stream* stream, size_t bytes, void* self) noexcept
@@ -271,12 +350,12 @@ void PulseAudioOutput::fill(pa_stream* stream, std::size_t bytes)
 
 void PulseAudioOutput::failStream(pa_stream* stream, const char* what) noexcept
 {
-    failed_ = true;
     pa_stream_set_write_callback(stream, nullptr, nullptr);
     if (pa_operation* cork = pa_stream_cork(stream, 1, nullptr, nullptr))
         pa_operation_unref(cork);
     try {
         qCCritical(audioLog) << "Replay audio stopped:" << what;
+        fail(what);
     } catch (...) {
     }
 }

@@ -2,13 +2,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <pulse/mainloop-api.h>
+#include <pulse/sample.h>
+
 #include "audio/AudioOutput.h"
 #include "common/LockFreeRing.h"
 
+struct pa_context;
 struct pa_operation;
 struct pa_stream;
 
@@ -19,8 +24,12 @@ class PulseContext;
 // Plays mono float audio through a playback stream of the sound server. A feeder thread of
 // the output's own pulls the samples from the source (decoding a file, say) about a second
 // ahead into a lock-free ring; the server's callback, which runs under the lock that the
-// window reads the play position under, only copies from the ring. Each start connects to
-// the server again when it went away; when none answers in time, start() says so.
+// window reads the play position under, only copies from the ring.
+//
+// Nothing here waits for the server on the window's thread: the output connects as it is
+// made, and a start opens its stream once the server answers (connecting again when it went
+// away). When no server answers, or the stream is not ready, within the server's deadline,
+// or the stream breaks off later, the failure handler hears why.
 class PulseAudioOutput final : public AudioOutput {
 public:
     explicit PulseAudioOutput(std::shared_ptr<PulseContext> pulse);
@@ -30,8 +39,15 @@ public:
     void stop() override;
     std::optional<std::int64_t> playedSamples() override;
     void setVolume(float volume) override;
+    void setFailureHandler(std::function<void(const std::string& error)> handler) override;
 
 private:
+    struct Notice;
+
+    void openStream(pa_context* context);
+    void connectionChanged() noexcept;
+    static void startDeadlinePassed(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) noexcept;
+    void fail(const std::string& error) noexcept;
     static void streamStateChanged(pa_stream* stream, void* self) noexcept;
     static void streamWritable(pa_stream* stream, size_t bytes, void* self) noexcept;
     static void streamDrained(pa_stream* stream, int success, void* self) noexcept;
@@ -43,6 +59,8 @@ private:
     void stopFeeder();
 
     std::shared_ptr<PulseContext> pulse_;
+    // The main thread's: whom to tell of a failure, and which start is the current one.
+    std::shared_ptr<Notice> notice_;
 
     // The feeder's own while it runs; set up by start() before it runs.
     PlaybackSource source_;
@@ -59,7 +77,11 @@ private:
 
     // Guarded by the sound server's lock.
     pa_stream* stream_ = nullptr;
+    pa_sample_spec spec_{};
     double sampleRate_ = 0;
+    std::uint64_t startNumber_ = 0;          // the start a failure belongs to
+    bool awaitingServer_ = false;            // started, the stream not ready yet
+    pa_time_event* startDeadline_ = nullptr; // until the stream is ready
     std::int64_t written_ = 0;
     bool allWritten_ = false;
     bool failed_ = false;

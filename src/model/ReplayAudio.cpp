@@ -53,6 +53,15 @@ void ReplayAudio::stop()
     playing_ = false;
 }
 
+void ReplayAudio::setFailureHandler(std::function<void(const std::string& error)> handler)
+{
+    output_->setFailureHandler([this, handler = std::move(handler)](const std::string& error) {
+        playing_ = false;
+        if (handler)
+            handler(error);
+    });
+}
+
 void ReplayAudio::setVolume(float volume)
 {
     output_->setVolume(volume);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +26,12 @@ public:
     double duration() const { return duration_; }
 
     // Plays from audio time `seconds`. Past the end it stays silent without an error. An
-    // error text when the output cannot play.
+    // error text when the output cannot play; a failure found later, while the output
+    // connects or plays, goes to the failure handler.
     std::optional<std::string> play(double seconds);
+    // `handler` runs on the main thread with the reason when playing could not begin or
+    // broke off.
+    void setFailureHandler(std::function<void(const std::string& error)> handler);
     // The audio time being heard, while the output plays.
     std::optional<double> currentSeconds();
     void stop();

@@ -48,6 +48,9 @@ SessionPlayer::SessionPlayer(Recording recording, ReplayFiles files, double grap
             if (!makeOutput)
                 makeOutput = [] { return std::make_unique<PulseAudioOutput>(std::make_shared<PulseContext>()); };
             audio_ = std::make_unique<ReplayAudio>(std::move(files.audio), makeOutput());
+            // The output connects to the sound server off the window's thread: a playback that
+            // cannot begin is told later.
+            audio_->setFailureHandler([this](const std::string& error) { playbackFailed(error); });
         } else {
             qCCritical(replayLog).noquote() << "Couldn't open audio:"
                                             << QString::fromStdString(files.audioError.value_or("no file"));
@@ -270,10 +273,15 @@ void SessionPlayer::startAudio()
 {
     if (!audio_)
         return;
-    if (auto error = audio_->play(position_)) {
-        qCCritical(replayLog).noquote() << "Playback failed:" << QString::fromStdString(*error);
-        setProblem(playbackProblem);
-    }
+    if (auto error = audio_->play(position_))
+        playbackFailed(*error);
+}
+
+void SessionPlayer::playbackFailed(const std::string& error)
+{
+    // The playhead goes on by the clock.
+    qCCritical(replayLog).noquote() << "Playback failed:" << QString::fromStdString(error);
+    setProblem(playbackProblem);
 }
 
 void SessionPlayer::stopPlayback()

@@ -123,6 +123,7 @@ private:
     double offsetOf(Date date) const;
 
     void startAudio();
+    void playbackFailed(const std::string& error);
     void stopPlayback();
     void advance(double to);
     void startOverview();

@@ -5,13 +5,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "EnvironmentScope.h"
+#include "EventLoopWait.h"
 #include "Watchdog.h"
 #include "audio/AudioInput.h"
 #include "audio/PulseAudioBackend.h"
@@ -93,14 +97,27 @@ TEST_F(UnansweringServerTest, CaptureFindsTheDeviceUnavailable)
     EXPECT_FALSE(server.gaveUp()) << "starting capture waited for the server beyond its deadline";
 }
 
-TEST_F(UnansweringServerTest, PlaybackDoesNotStart)
+TEST_F(UnansweringServerTest, PlaybackStartsWithoutWaitingAndTellsLaterThatNoServerAnswers)
 {
-    PulseAudioOutput output(std::make_shared<PulseContext>(300ms));
-    const auto error = output.start([](std::span<float>) { return std::size_t(0); }, 48000);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(*error, "No sound server answers");
+    constexpr auto deadline = 1500ms;
+    PulseAudioOutput output(std::make_shared<PulseContext>(deadline));
+    std::vector<std::string> failures;
+    output.setFailureHandler([&](const std::string& error) { failures.push_back(error); });
+    QElapsedTimer pressed;
+    pressed.start();
+    EXPECT_FALSE(output.start(
+        [](std::span<float> out) {
+            std::fill(out.begin(), out.end(), 0.0f);
+            return out.size();
+        },
+        48000));
+    EXPECT_LT(pressed.elapsed(), deadline.count()) << "the window waited for the server to answer";
+
+    ASSERT_TRUE(test::waitUntil([&] { return !failures.empty(); }, 4s));
+    EXPECT_EQ(failures, std::vector<std::string>{"No sound server answers"});
     EXPECT_FALSE(output.playedSamples());
-    EXPECT_FALSE(server.gaveUp()) << "starting playback waited for the server beyond its deadline";
+    output.stop();
+    EXPECT_FALSE(server.gaveUp()) << "playback waited for the server beyond its deadline";
 }
 
 } // namespace

@@ -37,6 +37,7 @@ struct FakeOutputState {
     PlaybackSource source;
     std::optional<std::int64_t> played;
     std::optional<std::string> startError;
+    std::function<void(const std::string&)> failureHandler;
 };
 
 class FakeOutput final : public AudioOutput {
@@ -60,6 +61,10 @@ public:
     }
     std::optional<std::int64_t> playedSamples() override { return state_->played; }
     void setVolume(float volume) override { state_->volumes.push_back(volume); }
+    void setFailureHandler(std::function<void(const std::string&)> handler) override
+    {
+        state_->failureHandler = std::move(handler);
+    }
 
 private:
     std::shared_ptr<FakeOutputState> state_;
@@ -386,6 +391,17 @@ TEST_F(SessionPlayerTest, ProblemsSayWhatCannotBeReplayed)
     clock.advance(Seconds(1));
     player->tick(); // silently on the clock
     EXPECT_EQ(player->position(), 1);
+
+    // The output finds out only after it started that it cannot play.
+    output->startError.reset();
+    player = makePlayer(makeRecording(40, {}, 0, 5.0));
+    player->play();
+    EXPECT_FALSE(player->problem());
+    ASSERT_TRUE(output->failureHandler);
+    output->failureHandler("Connection refused");
+    EXPECT_EQ(player->problem(), "The audio couldn't be played. Levels and spectrum still replay.");
+    EXPECT_EQ(log.count("Playback failed: Connection refused"), 1);
+    EXPECT_TRUE(player->isPlaying()) << "the playhead goes on by the clock";
 
     Recording nothing = makeRecording(0);
     QFile::remove(nothing.framesPath());

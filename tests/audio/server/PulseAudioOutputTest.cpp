@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -136,14 +138,23 @@ TEST(PulseAudioOutputTest, ASourceThatThrowsEndsThePlaybackWithALogLine)
     output.stop();
 }
 
-TEST(PulseAudioOutputTest, NoServerIsAnError)
+TEST(PulseAudioOutputTest, NoServerIsAnErrorToldToTheFailureHandler)
 {
     const test::EnvironmentScope server("PULSE_SERVER", "unix:/nonexistent/viruro-test/native");
     PulseAudioOutput output(std::make_shared<PulseContext>());
-    const auto error = output.start([](std::span<float>) { return std::size_t(0); }, 48000);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(*error, "No sound server answers");
+    std::vector<std::string> failures;
+    output.setFailureHandler([&](const std::string& error) { failures.push_back(error); });
+    EXPECT_FALSE(output.start([](std::span<float>) { return std::size_t(0); }, 48000));
+    ASSERT_TRUE(test::waitUntil([&] { return !failures.empty(); }, 5s));
+    EXPECT_EQ(failures, std::vector<std::string>{"No sound server answers"});
     EXPECT_FALSE(output.playedSamples());
+
+    // A failure of a start that was stopped since is not told.
+    failures.clear();
+    EXPECT_FALSE(output.start([](std::span<float>) { return std::size_t(0); }, 48000));
+    output.stop();
+    test::runEventLoop(300ms);
+    EXPECT_TRUE(failures.empty());
 }
 
 } // namespace
