@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,23 @@ TEST_F(ReplayScreenTest, TransportActsOnThePlayer)
     EXPECT_EQ(strip.position(), player.position());
     strip.increment();
     EXPECT_NEAR(player.position(), 1230, 2400.0 / strip.width());
+}
+
+TEST_F(ReplayScreenTest, SpacePlaysAndPausesEveryTime)
+{
+    ReplayContent& content
+        = open(fixture.record("Show", at(0), 60, {RecordingFixture::cue("1", "Opening", at(5), at(9))}));
+    SessionPlayer& player = content.player();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(waitUntil([&] { return content.isVisible(); }, 10s)); // a hidden button takes no keys
+    for (const bool playing : {true, false, true, false}) {
+        QTest::keyClick(view->windowHandle(), Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return player.isPlaying() == playing; }, 10s))
+            << "after Space the replay should be " << (playing ? "playing" : "paused");
+        EXPECT_EQ(content.transport().playButton().accessibleName(), playing ? "Pause" : "Play");
+    }
+    EXPECT_EQ(player.position(), 0) << "Space never jumps";
 }
 
 TEST_F(ReplayScreenTest, TheTransportStaysWholeBesideTheCueListInTheNarrowestWindow)

@@ -156,6 +156,8 @@ void TransportBar::showPlayState()
     const bool playing = player_.isPlaying();
     const QString title = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
     play_->setText(title);
+    // A new text takes the button's shortcut away (it becomes the text's mnemonic, none).
+    play_->setShortcut(playKeys);
     play_->setAccessibleName(title);
     play_->setIcon(Symbols::icon(playing ? Symbol::pauseFill : Symbol::playFill));
     play_->setToolTip(tooltip(title, playKeys));
