@@ -79,8 +79,11 @@ void ViruroApp::registerWindows()
 {
     windows_->add({WindowIdentifier::history, QStringLiteral("Cue History"), QSize(720, 420),
         QKeySequence(QStringLiteral("Ctrl+Y")), true, [this] { return new CueHistoryView(model_->sessions()); }});
-    windows_->add({WindowIdentifier::help, QStringLiteral("Viruro Live Help"), QSize(560, 640), {}, false,
-        [] { return new HelpView(); }});
+    windows_->add({WindowIdentifier::help, QStringLiteral("Viruro Live Help"), QSize(560, 640), {}, false, [] {
+        auto* help = new HelpView();
+        WindowRegistry::closeWithKeys(*help);
+        return help;
+    }});
     SettingsView::registerWindow(*windows_, *model_);
     RecordingsView::registerWindow(*windows_, *model_);
     DanteDevicesView::registerWindow(*windows_, model_->settings(), model_->dante());

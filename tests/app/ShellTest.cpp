@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <utility>
@@ -134,6 +135,21 @@ TEST_F(ShellTest, WindowsOpenOnceByIdentifierFromTheirCommands)
         ASSERT_NE(window, nullptr) << identifier.toStdString();
         action->trigger();
         EXPECT_EQ(app.windows().find(identifier), window) << identifier.toStdString();
+    }
+}
+
+TEST_F(ShellTest, EscapeAndControlWCloseTheHelpAndSettingsWindows)
+{
+    ViruroApp app(*qApp, makeModel());
+    for (const QString& identifier : {WindowIdentifier::help, WindowIdentifier::settings}) {
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            const QPointer<QWidget> window = app.windows().open(identifier);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            QTest::keySequence(window->windowHandle(), keys);
+            EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }, std::chrono::seconds(10)))
+                << identifier.toStdString() << " stays open after " << keys.toString().toStdString();
+            EXPECT_EQ(app.windows().find(identifier), nullptr);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QShortcut>
 #include <QWidget>
 
 namespace viruro {
@@ -83,6 +84,15 @@ QWidget* WindowRegistry::open(const QString& identifier)
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void WindowRegistry::closeWithKeys(QWidget& content)
+{
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, &content);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, &content, [&content] { content.window()->close(); });
+    }
 }
 
 const WindowRegistry::Window* WindowRegistry::registration(const QString& identifier) const

@@ -64,6 +64,10 @@ public:
     // The open window of that identifier, or null.
     QWidget* find(const QString& identifier) const;
 
+    // Escape and Ctrl+W close the window that shows `content`, as a utility window on a
+    // Linux desktop closes.
+    static void closeWithKeys(QWidget& content);
+
 signals:
     void windowsChanged();
 

@@ -163,7 +163,11 @@ void SettingsView::registerWindow(WindowRegistry& registry, AppModel& model)
         .defaultSize = {},
         .shortcut = QKeySequence(QKeySequence::Preferences),
         .listedInWindowMenu = false,
-        .makeContent = [&model] { return new SettingsView(model); }});
+        .makeContent = [&model] {
+            auto* view = new SettingsView(model);
+            WindowRegistry::closeWithKeys(*view);
+            return view;
+        }});
 }
 
 } // namespace viruro
