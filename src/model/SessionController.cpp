@@ -121,6 +121,8 @@ void SessionController::startSession(const QString& name)
     if (folderName && sessions_.activeSession()) {
         saveStartedSession();
         documentTimer_.start();
+        // Its folder now holds a document: an open recordings list shows it at once.
+        library_.refresh();
     }
     meter_.resetStatistics();
 }

@@ -84,8 +84,13 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
     EXPECT_GT(QFileInfo(folder + "/audio.aac").size(), 0);
     EXPECT_EQ(RecordingFrames(folder + "/measurements.viruro").count(), 700u) << "a frame for every interval";
 
-    ASSERT_TRUE(waitUntil([&] { return model->library().recordings().size() == 1; }, std::chrono::seconds(5)))
-        << "the library lists the new recording";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto& listed = model->library().recordings();
+            return listed.size() == 1 && listed.front().session.end;
+        },
+        std::chrono::seconds(5)))
+        << "the library lists the new recording as it ended";
     const Recording recording = model->library().recordings().front();
     EXPECT_EQ(recording.session.id, session.id);
     EXPECT_EQ(recording.session.cues.size(), session.cues.size());

@@ -202,6 +202,17 @@ TEST_F(SessionControllerAlone, RecordsOnlyWhenAskedAndCompletesTheRecordingWhenI
     EXPECT_GT(QFileInfo(recording + "/audio.aac").size(), 0);
 }
 
+TEST_F(SessionControllerAlone, TheLibraryListsARecordingFromItsStart)
+{
+    controller->recordsSessions = [] { return true; };
+    controller->startSession("Just started");
+    ASSERT_TRUE(waitUntil([&] { return library.recordings().size() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(library.recordings()[0].session.id, sessions.activeSession()->id);
+    EXPECT_FALSE(library.recordings()[0].session.end);
+    controller->finishSession();
+    controller->waitForRecordings();
+}
+
 TEST_F(SessionControllerAlone, ARunningRecordingSavesItsDocumentAtEveryCueEndAndOnATimer)
 {
     controller->recordsSessions = [] { return true; };
@@ -275,10 +286,10 @@ TEST_F(SessionControllerAlone, EndingLeavesTheRecordingToFinishOnItsOwnAndTellsW
     EXPECT_FALSE(controller->isFinishingRecording());
     EXPECT_FALSE(controller->recordingWarning());
     EXPECT_EQ(RecordingFrames(recording + "/measurements.viruro").count(), 30u) << "complete when told";
-    ASSERT_TRUE(waitUntil([&] { return library.hasLoaded(); }, std::chrono::seconds(10))) << "the list is refreshed";
-    ASSERT_EQ(library.recordings().size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return library.recordings().size() == 1 && library.recordings()[0].session.end; },
+        std::chrono::seconds(10)))
+        << "the list is refreshed";
     EXPECT_EQ(library.recordings()[0].session.id, ended->id);
-    EXPECT_TRUE(library.recordings()[0].session.end);
 
     // Quitting waits: everything is told before the process may end, and only once.
     clock.advance(Seconds(2));
