@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -89,6 +91,20 @@ protected:
         }
     }
 
+    // Whether the texts of the row of `folder` are drawn in the selection's text colour.
+    static bool drawnAsSelected(const QListWidget& list, const QString& folder)
+    {
+        for (int row = 0; row < list.count(); ++row) {
+            if (list.item(row)->data(Qt::UserRole).toString() != folder)
+                continue;
+            const QList<RoleLabel*> labels = list.itemWidget(list.item(row))->findChildren<RoleLabel*>();
+            return !labels.isEmpty() && std::all_of(labels.begin(), labels.end(), [&](const RoleLabel* label) {
+                return label->palette().color(label->foregroundRole()) == list.palette().color(QPalette::HighlightedText);
+            });
+        }
+        return false;
+    }
+
     RecordingFixture fixture;
     RecordingLibrary library{fixture.library()};
     SessionStore sessions;
@@ -122,6 +138,8 @@ TEST_F(RecordingsViewTest, SelectingARowOpensItsReplayAndAnotherRowReplacesIt)
 
     click(view->list(), early.folderName());
     EXPECT_EQ(view->selectedRecordingName(), early.folderName());
+    EXPECT_TRUE(drawnAsSelected(view->list(), early.folderName()));
+    EXPECT_FALSE(drawnAsSelected(view->list(), late.folderName()));
     EXPECT_EQ(announced, (std::vector<std::optional<QString>>{early.folderName()}));
     ASSERT_NE(view->replayView(), nullptr);
     EXPECT_EQ(view->replayView()->player(), nullptr); // made on the next turn
@@ -133,6 +151,8 @@ TEST_F(RecordingsViewTest, SelectingARowOpensItsReplayAndAnotherRowReplacesIt)
     EXPECT_FALSE(first.expired());
     click(view->list(), late.folderName());
     EXPECT_TRUE(first.expired()); // the previous replay and its player are gone
+    EXPECT_TRUE(drawnAsSelected(view->list(), late.folderName()));
+    EXPECT_FALSE(drawnAsSelected(view->list(), early.folderName()));
     ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 5s));
     EXPECT_EQ(view->replayView()->player()->session().name, "Evening");
     EXPECT_EQ(fixture.made.size(), 2u);
@@ -144,13 +164,17 @@ TEST_F(RecordingsViewTest, TheSessionBeingRecordedCannotBeReplayedOrBinnedUntilI
     EXPECT_EQ(view->detail(), RecordingsView::Detail::recordingInProgress);
     EXPECT_EQ(placeholderTitle(*view), "Recording in Progress");
     EXPECT_EQ(view->replayView(), nullptr);
-    // Its row says so in red, in the list as anywhere else.
+    // Its row says so in red, in the list as anywhere else, and in the selection's colour
+    // while it is selected.
     const RoleLabel* label = nullptr;
     for (const RoleLabel* candidate : view->list().findChildren<RoleLabel*>())
         if (candidate->text() == "Recording")
             label = candidate;
     ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), view->list().palette().color(QPalette::HighlightedText));
+    view->setSelectedRecordingName(std::nullopt);
     EXPECT_EQ(label->palette().color(label->foregroundRole()), DisplayColors::color(ColorRole::red, view->palette()));
+    view->setSelectedRecordingName(running.folderName());
     const auto menu = view->contextMenu(running);
     ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->actions()[0]->text(), "Show in Files");

@@ -31,6 +31,14 @@ void RoleLabel::setRole(ColorRole role)
     applyColor();
 }
 
+void RoleLabel::setSelected(bool selected)
+{
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    applyColor();
+}
+
 void RoleLabel::changeEvent(QEvent* event)
 {
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
@@ -50,7 +58,8 @@ void RoleLabel::applyColor()
     setForegroundRole(QPalette::WindowText);
     const QPalette base = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, DisplayColors::color(role_, base));
+    own.setColor(QPalette::WindowText,
+        selected_ ? base.color(QPalette::HighlightedText) : DisplayColors::color(role_, base));
     setPalette(own);
     applying_ = false;
 }

@@ -17,6 +17,8 @@ public:
 
     ColorRole role() const { return role_; }
     void setRole(ColorRole role);
+    // On a selected row the label takes the selection's text colour, whatever its role.
+    void setSelected(bool selected);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -25,6 +27,7 @@ private:
     void applyColor();
 
     ColorRole role_;
+    bool selected_ = false;
     bool applying_ = false;
 };
 

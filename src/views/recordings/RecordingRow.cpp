@@ -79,4 +79,10 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
     setAccessibleName(OutsideText::withoutBidiControls(spoken.join(QStringLiteral(", "))));
 }
 
+void RecordingRow::setSelected(bool selected)
+{
+    for (RoleLabel* label : findChildren<RoleLabel*>())
+        label->setSelected(selected);
+}
+
 } // namespace viruro

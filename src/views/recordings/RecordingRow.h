@@ -23,6 +23,9 @@ public:
     // duration (or "Damaged"), "·", the size and, without audio, "·" and "No audio".
     static QStringList information(const Recording& recording, bool isRecording, Date now,
         const QLocale& locale = QLocale());
+
+    // Draws the texts in the selection's text colour while the row is selected.
+    void setSelected(bool selected);
 };
 
 } // namespace viruro

@@ -147,21 +147,30 @@ void RecordingsView::showSelectionInList()
 {
     const QSignalBlocker blocker(list_);
     list_->clearSelection();
-    if (!selectedName_)
-        return;
-    for (int row = 0; row < list_->count(); ++row) {
+    for (int row = 0; selectedName_ && row < list_->count(); ++row) {
         QListWidgetItem* item = list_->item(row);
         if (item->data(folderRole).toString() == *selectedName_) {
             item->setSelected(true);
             list_->setCurrentItem(item);
             list_->scrollToItem(item);
-            return;
+            break;
         }
+    }
+    showSelectedRows();
+}
+
+void RecordingsView::showSelectedRows()
+{
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        if (auto* shown = dynamic_cast<RecordingRow*>(list_->itemWidget(item)))
+            shown->setSelected(item->isSelected());
     }
 }
 
 void RecordingsView::selectRow()
 {
+    showSelectedRows();
     const QList<QListWidgetItem*> selected = list_->selectedItems();
     setSelectedRecordingName(
         selected.isEmpty() ? std::nullopt : std::optional<QString>(selected.front()->data(folderRole).toString()));

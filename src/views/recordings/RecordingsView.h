@@ -107,6 +107,7 @@ protected:
 private:
     void showRecordings();
     void showSelectionInList();
+    void showSelectedRows();
     void showDetail();
     void showTitle();
     void selectRow();
