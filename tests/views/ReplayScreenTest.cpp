@@ -12,10 +12,12 @@
 
 #include "BidiReading.h"
 #include "EventLoopWait.h"
+#include "MeterFeed.h"
 #include "RecordingFixture.h"
 #include "model/AppSettings.h"
 #include "model/MeterModel.h"
 #include "views/common/ContentUnavailableView.h"
+#include "views/meter/FeedbackWarningView.h"
 #include "views/meter/LevelReadout.h"
 #include "views/recordings/ReplayContent.h"
 #include "views/recordings/ReplayCueList.h"
@@ -153,6 +155,31 @@ TEST_F(ReplayScreenTest, TheTransportStaysWholeBesideTheCueListInTheNarrowestWin
     for (QLabel* label : bar.findChildren<QLabel*>())
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     EXPECT_GE(bar.volumeSlider()->width(), 24);
+}
+
+TEST_F(ReplayScreenTest, TheCueAndTheStatisticsStayPutAsTheLevelAndTheFeedbackBannerComeAndGo)
+{
+    ReplayContent& content = open(fixture.record(
+        "Show", at(0), 60, {RecordingFixture::cue("12", "Thunder Approaches Across the Moor", at(0), at(60))}));
+    auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    };
+    settle();
+    const QRect cue = content.currentCue().geometry();
+    const QRect statistics = content.statistics().geometry();
+
+    content.player().seek(20); // a level in place of the dashes
+    Spectrum ringing;
+    ringing.peak = feedbackTone();
+    for (int i = 1; i <= 15; ++i)
+        content.player().meter().ingest(withSpectrum(ringing), fixture.clock.now() + Seconds(0.1 * i));
+    const auto* banner = content.findChild<FeedbackWarningView*>();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_FALSE(banner->shownTitle().isEmpty());
+    settle();
+    EXPECT_EQ(content.currentCue().geometry(), cue);
+    EXPECT_EQ(content.statistics().geometry(), statistics);
 }
 
 TEST_F(ReplayScreenTest, CueRowsJumpAndMarkTheCuesAtThePlayhead)

@@ -58,13 +58,13 @@ void FittedText::setMinimumScaleFactor(double factor)
     update();
 }
 
-int FittedText::layOut(QTextLayout& layout, double width) const
+FittedText::Lines FittedText::layOut(QTextLayout& layout, double width)
 {
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
-    int lines = 0;
+    Lines lines;
     double y = 0;
     for (;;) {
         QTextLine line = layout.createLine();
@@ -73,10 +73,17 @@ int FittedText::layOut(QTextLayout& layout, double width) const
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
-        ++lines;
+        if (!lines.overflowing && line.naturalTextWidth() > width + 0.5)
+            lines.overflowing = lines.count;
+        ++lines.count;
     }
     layout.endLayout();
     return lines;
+}
+
+int FittedText::shownLines(const Lines& lines) const
+{
+    return std::min({lines.count, maximumLines_, lines.overflowing ? *lines.overflowing + 1 : lines.count});
 }
 
 QFont FittedText::fittedFont(double width) const
@@ -87,7 +94,8 @@ QFont FittedText::fittedFont(double width) const
     for (double scale = 1; scale >= minimumScaleFactor_ - 1e-9; scale -= shrinkStep) {
         candidate.setPixelSize(std::max(1, static_cast<int>(std::lround(size * scale))));
         QTextLayout layout(text_, candidate);
-        if (layOut(layout, width) <= maximumLines_)
+        const Lines lines = layOut(layout, width);
+        if (lines.count <= maximumLines_ && !lines.overflowing)
             return candidate;
     }
     candidate.setPixelSize(std::max(1, static_cast<int>(std::lround(size * minimumScaleFactor_))));
@@ -98,7 +106,7 @@ int FittedText::heightForWidth(int width) const
 {
     const QFont fitted = fittedFont(width);
     QTextLayout layout(text_, fitted);
-    const int lines = std::clamp(layOut(layout, width), 1, maximumLines_);
+    const int lines = std::max(shownLines(layOut(layout, width)), 1);
     return static_cast<int>(std::ceil(QFontMetricsF(fitted).lineSpacing() * lines));
 }
 
@@ -124,17 +132,18 @@ void FittedText::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(fitted);
 
     QTextLayout layout(text_, fitted);
-    const int lines = layOut(layout, width());
-    const int shown = std::min(lines, maximumLines_);
+    const Lines laidOut = layOut(layout, width());
+    const int shown = shownLines(laidOut);
     double y = 0;
     if (alignment_ & Qt::AlignVCenter)
         y = (height() - metrics.lineSpacing() * shown) / 2;
     for (int i = 0; i < shown; ++i) {
         const QTextLine line = layout.lineAt(i);
-        QString lineText = text_.mid(line.textStart(), line.textLength());
-        if (i == shown - 1 && lines > shown)
-            lineText = metrics.elidedText(text_.mid(line.textStart()), Qt::ElideRight, width());
-        lineText = lineText.trimmed();
+        // The last line shown takes the rest of the text, ending in an ellipsis where it
+        // runs past.
+        QString lineText = i == shown - 1 && laidOut.count > shown ? text_.mid(line.textStart())
+                                                                   : text_.mid(line.textStart(), line.textLength());
+        lineText = metrics.elidedText(lineText.trimmed(), Qt::ElideRight, width());
         const double lineWidth = metrics.horizontalAdvance(lineText);
         double x = 0;
         if (alignment_ & Qt::AlignHCenter)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -10,8 +12,9 @@ class QTextLayout;
 
 namespace viruro {
 
-// Text wrapped over at most a number of lines, its font shrinking down to a minimum
-// scale to fit them; what still does not fit ends in an ellipsis. Drawn as plain text.
+// Text wrapped between words over at most a number of lines, its font shrinking down to a
+// minimum scale to fit them; what still does not fit ends in an ellipsis, as does a word
+// too long for a line of its own. Drawn as plain text.
 class FittedText final : public QWidget {
 public:
     explicit FittedText(QWidget* parent = nullptr);
@@ -33,8 +36,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Lays the text out at `width` in `font`; returns the number of lines it needs.
-    int layOut(QTextLayout& layout, double width) const;
+    struct Lines {
+        int count = 0;
+        // The first line on which a word is wider than the line.
+        std::optional<int> overflowing;
+    };
+    // Lays the text out at `width`, breaking only between words.
+    static Lines layOut(QTextLayout& layout, double width);
+    // Up to the maximum, and none after a line a word runs past: that one ends the text.
+    int shownLines(const Lines& lines) const;
     QFont fittedFont(double width) const;
 
     QString text_;

@@ -170,6 +170,11 @@ QSize FeedbackWarningView::sizeHint() const
     return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
 }
 
+int FeedbackWarningView::shownHeight() const
+{
+    return static_cast<int>(std::ceil(pillSize().height()));
+}
+
 void FeedbackWarningView::paintEvent(QPaintEvent*)
 {
     const double presence = presence_->currentValue().toDouble();

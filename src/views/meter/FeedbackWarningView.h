@@ -39,6 +39,8 @@ public:
     const QString& shownTitle() const { return title_; }
 
     QSize sizeHint() const override;
+    // The height it takes while it shows a warning, whatever the text.
+    int shownHeight() const;
 
 signals:
     void announced(const QString& text);

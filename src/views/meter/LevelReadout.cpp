@@ -1,9 +1,11 @@
 #include "views/meter/LevelReadout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QStringList>
 #include <QVariantAnimation>
 
@@ -124,6 +126,13 @@ void LevelReadout::setNumberSize(double size)
         return;
     numberSize_ = size;
     applySizes();
+}
+
+int LevelReadout::widestWidth() const
+{
+    // No digit is wider than an eight.
+    const double number = QFontMetricsF(number_->font()).horizontalAdvance(LevelText::oneDecimal(888.8, locale()));
+    return std::max(sizeHint().width(), static_cast<int>(std::ceil(number)) + 1);
 }
 
 void LevelReadout::setMeterSetting(const QString& weighting, const QString& response)

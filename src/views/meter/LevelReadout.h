@@ -41,6 +41,8 @@ public:
     double numberSize() const { return numberSize_; }
     // The point size of the big number; the other texts follow it with their minimums.
     void setNumberSize(double size);
+    // The width it takes at its widest: a level of three digits.
+    int widestWidth() const;
 
     // The weighting letter and the response word in capitals ("A", "FAST").
     void setMeterSetting(const QString& weighting, const QString& response);

@@ -1,6 +1,7 @@
 #include "views/recordings/ReplayContent.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
 
 #include "model/SessionPlayer.h"
@@ -37,25 +38,35 @@ ReplayContent::ReplayContent(std::shared_ptr<SessionPlayer> player, MeterModel& 
     header_ = new ReplayHeader(*player_, this);
     currentCue_ = new ReplayCurrentCue(*player_, this);
 
+    // Nothing beside or below the readout moves while the replay plays, so the cue's name
+    // keeps its lines: the row is shared by the size of the window, not by what the parts
+    // show (the readout takes no more than its widest level needs, and its number shrinks in
+    // a narrow window), and the feedback banner has a line of its own under the row, kept
+    // while no warning shows; it may be wider than the readout.
     readout_ = new LevelReadout(liveMeter, settings, this);
     readout_->setNumberSize(76);
     readout_->setReplay(replay_);
+    readout_->setSizePolicy(QSizePolicy::Ignored, readout_->sizePolicy().verticalPolicy());
+    readout_->installEventFilter(this);
+    boundReadout();
+    currentCue_->setSizePolicy(QSizePolicy::Ignored, currentCue_->sizePolicy().verticalPolicy());
     auto* feedback = new FeedbackWarningView(liveMeter, settings, this);
     feedback->setScale(0.85);
     feedback->setReplay(replay_);
-    auto* readoutColumn = new QVBoxLayout;
-    readoutColumn->setSpacing(8);
-    readoutColumn->addWidget(readout_, 0, Qt::AlignHCenter);
-    readoutColumn->addWidget(feedback, 0, Qt::AlignHCenter);
+    feedback->setMinimumHeight(feedback->shownHeight());
 
     statistics_ = new StatisticsFooterColumn(liveMeter, this);
     statistics_->setReplay(replay_);
 
     auto* readoutRow = new QHBoxLayout;
     readoutRow->setSpacing(32);
-    readoutRow->addWidget(currentCue_, 1);
-    readoutRow->addLayout(readoutColumn, 0);
-    readoutRow->addWidget(statistics_, 1);
+    readoutRow->addWidget(currentCue_, 2);
+    readoutRow->addWidget(readout_, 3);
+    readoutRow->addWidget(statistics_, 2);
+    auto* readoutBlock = new QVBoxLayout;
+    readoutBlock->setSpacing(8);
+    readoutBlock->addLayout(readoutRow);
+    readoutBlock->addWidget(feedback, 0, Qt::AlignHCenter);
 
     auto* graph = new LevelGraph(liveMeter, this);
     graph->setReplay(replay_);
@@ -97,7 +108,7 @@ ReplayContent::ReplayContent(std::shared_ptr<SessionPlayer> player, MeterModel& 
     main->setContentsMargins(22, 22, 22, 22);
     main->setSpacing(18);
     main->addWidget(header_);
-    main->addLayout(readoutRow);
+    main->addLayout(readoutBlock);
     main->addWidget(panelsFrame, 1);
     main->addWidget(strip_);
     main->addWidget(transport_);
@@ -136,6 +147,20 @@ ReplayContent::~ReplayContent()
     // The displays keep the player until the last of them goes; by then nothing here may
     // hear from it.
     player_->disconnect();
+}
+
+bool ReplayContent::eventFilter(QObject* watched, QEvent* event)
+{
+    // A text of the readout changed its size.
+    if (watched == readout_ && event->type() == QEvent::LayoutRequest)
+        boundReadout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReplayContent::boundReadout()
+{
+    readout_->setMinimumWidth(readout_->layout()->minimumSize().width());
+    readout_->setMaximumWidth(readout_->widestWidth());
 }
 
 void ReplayContent::setShowsCues(bool shows)

@@ -44,9 +44,14 @@ public:
     TransportBar& transport() const { return *transport_; }
     ReplayCueList& cueList() const { return *cueList_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPlayhead();
     void showCueMarks();
+    // Lets the readout shrink as far as its texts allow, and grow no wider than its widest level.
+    void boundReadout();
 
     std::shared_ptr<SessionPlayer> player_;
     ReplayContext replay_;
