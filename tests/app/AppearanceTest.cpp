@@ -12,6 +12,7 @@
 
 #include "app/AppStyle.h"
 #include "app/Appearance.h"
+#include "views/common/DisplayColors.h"
 
 namespace viruro {
 namespace {
@@ -31,6 +32,26 @@ double contrast(const QColor& a, const QColor& b)
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const float a = top.alphaF();
+    QColor result;
+    result.setRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+        top.blueF() * a + bottom.blueF() * (1 - a));
+    return result;
+}
+
+TEST(AppearanceTest, SecondaryTextReadsAsBodyTextOnWindowsAndListsInBothAppearances)
+{
+    for (const QPalette& palette : {Appearance::lightPalette(), Appearance::darkPalette()}) {
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base}) {
+            const QColor background = palette.color(role);
+            const QColor text = over(DisplayColors::color(ColorRole::secondary, palette), background);
+            EXPECT_GE(contrast(text, background), 4.5) << background.name().toStdString();
+        }
+    }
 }
 
 TEST(AppearanceTest, RadioButtonsAndCheckBoxesShowTheirOutlineInTheDark)

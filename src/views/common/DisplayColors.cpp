@@ -23,7 +23,8 @@ QColor color(ColorRole role, const QPalette& palette)
     case ColorRole::primary:
         return foreground(0.85);
     case ColorRole::secondary:
-        return foreground(0.5);
+        // Readable as body text (4.5:1) on the window and on lists, light or dark.
+        return foreground(0.6);
     case ColorRole::tertiary:
         return foreground(0.26);
     case ColorRole::quaternary:

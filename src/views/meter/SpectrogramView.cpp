@@ -144,8 +144,11 @@ void SpectrogramView::paintGrid(QPainter& painter)
     const QColor line = DisplayColors::color(ColorRole::primary, colors, 0.12);
     QColor labelBackground = colors.color(QPalette::Window);
     labelBackground.setAlphaF(0.6f);
+    // Seven points above its line, but whole inside the view: the top label's line lies
+    // close to the top edge.
     auto labelBox = [&](double y, const QString& label) {
-        return QRectF(3, y - 7, labels_.width(label, labelFont) + 6, metrics.height());
+        const double top = std::clamp(y - 7, 0.0, std::max(0.0, height() - metrics.height()));
+        return QRectF(3, top, labels_.width(label, labelFont) + 6, metrics.height());
     };
     auto lineAt = [&](double frequency) { return height() * (1 - SpectrogramImage::fraction(frequency)); };
 

@@ -25,6 +25,12 @@ namespace viruro {
 namespace {
 
 constexpr ClosedRange<double> frequencyDomain{20, 20000};
+
+// Whether a band reaches into 20 Hz…20 kHz, and so has a row.
+bool isCharted(const SpectrumBand& band)
+{
+    return band.upper > frequencyDomain.lower && band.lower < frequencyDomain.upper;
+}
 // The feedback point covers 40 square points.
 const double feedbackPointRadius = std::sqrt(40.0 / std::numbers::pi);
 
@@ -107,7 +113,7 @@ std::vector<SpectrumChart::Band> SpectrumChart::rows(
     const std::size_t count = std::min(table.size(), display->levels.size());
     for (std::size_t i = 0; i < count; ++i) {
         const SpectrumBand& band = table[i];
-        if (!(band.upper > frequencyDomain.lower && band.lower < frequencyDomain.upper))
+        if (!isCharted(band))
             continue;
         const double level = display->levels[i];
         const double peak = i < display->peaks.size() ? display->peaks[i] : level;
@@ -152,6 +158,30 @@ double SpectrumChart::barFill(SpectrumResolution resolution)
 {
     return resolution == SpectrumResolution::twentyFourth ? 0.8 : 0.72;
 }
+
+namespace {
+
+// The frequencies across the plot: 20 Hz…20 kHz with room on either side, alike at every
+// resolution, for the bars of the end bands, which reach past them by part of their band.
+// The highest bar stays whole and clear of the level labels.
+const ClosedRange<double>& axisDomain()
+{
+    static const ClosedRange<double> domain = [] {
+        double overhang = 1;
+        for (SpectrumResolution resolution : allSpectrumResolutions) {
+            for (const SpectrumBand& band : bands(resolution)) {
+                if (!isCharted(band))
+                    continue;
+                const auto [low, high] = SpectrumChart::Band{0, band, 0, 0}.barExtent(SpectrumChart::barFill(resolution));
+                overhang = std::max({overhang, frequencyDomain.lower / low, high / frequencyDomain.upper});
+            }
+        }
+        return ClosedRange<double>{frequencyDomain.lower / overhang, frequencyDomain.upper * overhang};
+    }();
+    return domain;
+}
+
+} // namespace
 
 void SpectrumChart::displayChanged()
 {
@@ -218,7 +248,7 @@ void SpectrumChart::hoverAt(double x)
     const QRectF plot = plotArea();
     std::optional<double> frequency;
     if (plot.width() > 0) {
-        const LogScale scale(frequencyDomain, 0, plot.width());
+        const LogScale scale(axisDomain(), 0, plot.width());
         const double f = scale.invert(x - plot.left());
         if (f >= frequencyDomain.lower && f <= frequencyDomain.upper)
             frequency = f;
@@ -277,7 +307,7 @@ void SpectrumChart::paintEvent(QPaintEvent* event)
     const ClosedRange<double> domain = this->domain();
     const QRectF plot = plotArea();
     const LinearScale y(domain, plot.bottom(), plot.top());
-    const LogScale x(frequencyDomain, plot.left(), plot.right());
+    const LogScale x(axisDomain(), plot.left(), plot.right());
 
     const std::vector<AxisMark>& octaves = octaveMarks();
     ChartAxes::drawFrequencyGrid(painter, plot, x, octaves, DisplayColors::color(ColorRole::quaternary, colors, 0.6),
@@ -329,7 +359,7 @@ void SpectrumChart::paintBars(QPainter& painter, const QRectF& plot, const Close
     const double ratio = devicePixelRatioF();
     // The bars are composited in device pixels on a layer over the plot.
     const LinearScale y(domain, plot.height() * ratio, 0);
-    const LogScale x(frequencyDomain, 0, plot.width() * ratio);
+    const LogScale x(axisDomain(), 0, plot.width() * ratio);
     const double fill = barFill(resolution_);
     const double radius = (resolution_ == SpectrumResolution::third ? 1.5 : 0.5) * ratio;
     const QColor orange = DisplayColors::color(ColorRole::orange, colors);
@@ -357,7 +387,7 @@ void SpectrumChart::paintLine(QPainter& painter, const QRectF& plot, const Close
 {
     const QPalette& colors = palette();
     const LinearScale y(domain, plot.bottom(), plot.top());
-    const LogScale x(frequencyDomain, plot.left(), plot.right());
+    const LogScale x(axisDomain(), plot.left(), plot.right());
     const QColor accent = DisplayColors::color(ColorRole::accent, colors);
 
     vertices_.clear();
@@ -396,7 +426,7 @@ void SpectrumChart::paintLine(QPainter& painter, const QRectF& plot, const Close
 void SpectrumChart::paintCursor(QPainter& painter, const QRectF& plot, const Band& row) const
 {
     const QPalette& colors = palette();
-    const LogScale x(frequencyDomain, plot.left(), plot.right());
+    const LogScale x(axisDomain(), plot.left(), plot.right());
     const double at = x(*hoverFrequency_);
     painter.setPen(QPen(DisplayColors::color(ColorRole::secondary, colors, 0.6), 1));
     painter.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));

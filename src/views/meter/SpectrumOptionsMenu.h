@@ -30,8 +30,18 @@ public:
     QAction* styleAction(SpectrumStyle style) const;
     QAction* resolutionAction(SpectrumResolution resolution) const;
 
+    // With room for the menu's arrow beside the text.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void refresh();
+    // The arrow's square and the gap before it.
+    int arrowSize() const;
+    int arrowSpace() const;
 
     AppSettings& settings_;
     QActionGroup* styles_;

@@ -53,7 +53,7 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
         line->addWidget(new RoleLabel(parts.front(), caption, ColorRole::red, this));
     } else {
         for (const QString& part : parts) {
-            const ColorRole role = recording.isDamaged && part == damaged ? ColorRole::orange : ColorRole::tertiary;
+            const ColorRole role = recording.isDamaged && part == damaged ? ColorRole::orange : ColorRole::secondary;
             line->addWidget(new RoleLabel(part, Typography::font(TextStyle::caption), role, this));
         }
     }

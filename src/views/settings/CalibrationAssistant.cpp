@@ -204,7 +204,7 @@ QWidget* CalibrationAssistant::resultBlock(const CalibrationResult& result)
     offset->setAccessibleDescription(offset->text().replace(QStringLiteral(" dB"), QStringLiteral(" decibels")));
     layout->addWidget(offset);
     auto* measured = new RoleLabel(measuredText(result.measuredDBFS, settings_.calibratorReferenceLevel()),
-        Typography::font(TextStyle::caption), ColorRole::tertiary, block);
+        Typography::font(TextStyle::caption), ColorRole::secondary, block);
     measured->setObjectName(QStringLiteral("measured"));
     measured->setAlignment(Qt::AlignCenter);
     layout->addWidget(measured);

@@ -59,7 +59,7 @@ SessionSummaryView::SessionSummaryView(ShowSession session, QWidget* parent, con
 
     // An empty note keeps its line, so sheets with and without a setting stand alike.
     note_ = new RoleLabel(measurementNote(session_.meterSetting), Typography::font(TextStyle::caption),
-        ColorRole::tertiary, this);
+        ColorRole::secondary, this);
     note_->setAlignment(Qt::AlignHCenter);
     note_->setMinimumHeight(QFontMetrics(note_->font()).height());
     column->addWidget(note_);
