@@ -1,6 +1,7 @@
 #include "network/AvahiQtPoll.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <sys/time.h>
 
@@ -9,6 +10,8 @@
 #include <QTimer>
 
 #include <avahi-common/timeval.h>
+
+#include "network/AvahiCallback.h"
 
 // Avahi declares these types opaque for the poll adapter to define. One that is freed from
 // inside its own callback is marked and destroyed once the callback has returned.
@@ -70,20 +73,32 @@ void watchUpdate(AvahiWatch* watch, AvahiWatchEvent events)
     watch->write->setEnabled((events & AVAHI_WATCH_OUT) != 0);
 }
 
-AvahiWatch* watchNew(const AvahiPoll* api, int fd, AvahiWatchEvent events, AvahiWatchCallback callback, void* userdata)
+AvahiWatch* watchNew(
+    const AvahiPoll* api, int fd, AvahiWatchEvent events, AvahiWatchCallback callback, void* userdata) noexcept
 {
-    auto* watch = new AvahiWatch;
-    watch->fd = fd;
-    watch->callback = callback;
-    watch->userdata = userdata;
-    watch->read = new QSocketNotifier(fd, QSocketNotifier::Read, ownerOf(api));
-    watch->write = new QSocketNotifier(fd, QSocketNotifier::Write, ownerOf(api));
-    QObject::connect(watch->read, &QSocketNotifier::activated, watch->read,
-        [watch] { dispatch(watch, AVAHI_WATCH_IN); });
-    QObject::connect(watch->write, &QSocketNotifier::activated, watch->write,
-        [watch] { dispatch(watch, AVAHI_WATCH_OUT); });
-    watchUpdate(watch, events);
-    return watch;
+    // Avahi takes a null watch for a failure; nothing thrown may unwind through its C frames.
+    // What was made is owned here until the last step that can fail.
+    AvahiWatch* made = nullptr;
+    guardedAvahiCallback("DNS-SD watch", [&] {
+        auto watch = std::make_unique<AvahiWatch>();
+        auto read = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        auto write = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+        AvahiWatch* raw = watch.get();
+        raw->fd = fd;
+        raw->callback = callback;
+        raw->userdata = userdata;
+        raw->read = read.get();
+        raw->write = write.get();
+        QObject::connect(raw->read, &QSocketNotifier::activated, raw->read, [raw] { dispatch(raw, AVAHI_WATCH_IN); });
+        QObject::connect(raw->write, &QSocketNotifier::activated, raw->write, [raw] { dispatch(raw, AVAHI_WATCH_OUT); });
+        read->setParent(ownerOf(api));
+        write->setParent(ownerOf(api));
+        watchUpdate(raw, events);
+        read.release();
+        write.release();
+        made = watch.release();
+    });
+    return made;
 }
 
 AvahiWatchEvent watchGetEvents(AvahiWatch* watch)
@@ -124,22 +139,32 @@ void destroy(AvahiTimeout* timeout, bool fromItsSignal)
     delete timeout;
 }
 
-AvahiTimeout* timeoutNew(const AvahiPoll* api, const struct timeval* when, AvahiTimeoutCallback callback, void* userdata)
+AvahiTimeout* timeoutNew(
+    const AvahiPoll* api, const struct timeval* when, AvahiTimeoutCallback callback, void* userdata) noexcept
 {
-    auto* timeout = new AvahiTimeout;
-    timeout->callback = callback;
-    timeout->userdata = userdata;
-    timeout->timer = new QTimer(ownerOf(api));
-    timeout->timer->setSingleShot(true);
-    QObject::connect(timeout->timer, &QTimer::timeout, timeout->timer, [timeout] {
-        timeout->dispatching = true;
-        timeout->callback(timeout, timeout->userdata);
-        timeout->dispatching = false;
-        if (timeout->freed)
-            destroy(timeout, true);
+    // As watchNew: a failure is a null timeout, never an exception.
+    AvahiTimeout* made = nullptr;
+    guardedAvahiCallback("DNS-SD timeout", [&] {
+        auto timeout = std::make_unique<AvahiTimeout>();
+        auto timer = std::make_unique<QTimer>();
+        AvahiTimeout* raw = timeout.get();
+        raw->timer = timer.get();
+        raw->callback = callback;
+        raw->userdata = userdata;
+        raw->timer->setSingleShot(true);
+        QObject::connect(raw->timer, &QTimer::timeout, raw->timer, [raw] {
+            raw->dispatching = true;
+            raw->callback(raw, raw->userdata);
+            raw->dispatching = false;
+            if (raw->freed)
+                destroy(raw, true);
+        });
+        timer->setParent(ownerOf(api));
+        arm(raw, when);
+        timer.release();
+        made = timeout.release();
     });
-    arm(timeout, when);
-    return timeout;
+    return made;
 }
 
 void timeoutUpdate(AvahiTimeout* timeout, const struct timeval* when)

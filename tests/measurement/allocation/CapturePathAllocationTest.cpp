@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
+#include "AllocationHooks.h"
 #include "audio/IntervalMailbox.h"
 #include "measurement/MeasurementPipeline.h"
 #include "model/SessionRecorder.h"

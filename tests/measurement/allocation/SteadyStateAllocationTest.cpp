@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
+#include "AllocationHooks.h"
 #include "measurement/SPLProcessor.h"
 
 using namespace viruro;

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "AllocationHooks.h"
 
 #include <cstdlib>
 #include <new>
@@ -6,6 +6,8 @@
 namespace {
 // Per thread: the worker threads of the code under test allocate as they like.
 thread_local std::int64_t allocations = 0;
+// When positive, the throwing allocation that brings it to zero fails.
+thread_local int allocationsUntilFailure = 0;
 
 void* allocate(std::size_t size) noexcept
 {
@@ -19,9 +21,15 @@ std::int64_t viruro::test::allocationCount()
     return allocations;
 }
 
-// Every plain form goes through malloc and free, so the sanitizers see matching pairs.
+void viruro::test::failAllocation(int nth)
+{
+    allocationsUntilFailure = nth;
+}
+
 void* operator new(std::size_t size)
 {
+    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0)
+        throw std::bad_alloc();
     if (void* memory = allocate(size))
         return memory;
     throw std::bad_alloc();
