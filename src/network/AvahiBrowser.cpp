@@ -24,8 +24,14 @@ AvahiBrowser::AvahiBrowser(std::string type, std::string domain)
     }
     browser_ = avahi_service_browser_new(session_->client(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type_.c_str(),
         domain_.c_str(), AvahiLookupFlags(0), browseCallback, this);
-    if (browser_ == nullptr)
+    if (browser_ == nullptr) {
         fail(session_->lastError());
+        return;
+    }
+    reports_.post([this] {
+        if (onReady)
+            onReady();
+    });
 }
 
 AvahiBrowser::~AvahiBrowser()

@@ -32,6 +32,8 @@ public:
     // Set by the owner right after making the browser. Changes arrive in batches, in the
     // order they happened.
     std::function<void(const std::vector<Change>&)> onChanges;
+    // The daemon answered and browsing runs; reported once, before any change.
+    std::function<void()> onReady;
     // Browsing stopped for good (no daemon, daemon gone); the owner makes a new browser to retry.
     std::function<void(const std::string& error)> onFailed;
 };

@@ -32,7 +32,7 @@ protected:
 
     test::FakeDnsSd dnsSd;
     ManualClock clock;
-    DanteMonitor monitor{dnsSd, clock, {.retryDelay = 30ms}};
+    DanteMonitor monitor{dnsSd, clock, {.retryDelay = 30ms, .resolveRetryDelay = 30ms, .rediscoveryWindow = 60ms}};
     QSignalSpy rosterChanges{&monitor, &DanteMonitor::rosterChanged};
     QSignalSpy runningChanges{&monitor, &DanteMonitor::isRunningChanged};
 };
@@ -63,7 +63,6 @@ TEST_F(DanteMonitorTest, AnAdvertisedDeviceIsListedAndResolvedThroughOneResolver
 {
     monitor.start();
     dnsSd.browser()->add("Amp-Rack-L");
-    dnsSd.browser()->add("Amp-Rack-L"); // advertised again while resolving
     EXPECT_EQ(dnsSd.resolversMade(), 1);
     ASSERT_EQ(monitor.devices().size(), 1u);
     EXPECT_TRUE(device("Amp-Rack-L").isOnline);
@@ -78,7 +77,7 @@ TEST_F(DanteMonitorTest, AnAdvertisedDeviceIsListedAndResolvedThroughOneResolver
     EXPECT_EQ(amp.firmware, "4.2.1");
     EXPECT_EQ(amp.lastChange, amp.firstSeen);
     EXPECT_TRUE(monitor.events().empty());
-    EXPECT_EQ(rosterChanges.count(), 3);
+    EXPECT_EQ(rosterChanges.count(), 2);
 }
 
 TEST_F(DanteMonitorTest, ANewResolutionReplacesTheAddressAndTheDetailsItCarries)
@@ -144,20 +143,38 @@ TEST_F(DanteMonitorTest, OneBatchUsesOneTimeAndItsOrder)
     EXPECT_TRUE(device("Amp").isOnline);
 }
 
-TEST_F(DanteMonitorTest, AFailedResolutionKeepsTheAddressAndTheNextAdvertisementTriesAgain)
+TEST_F(DanteMonitorTest, AFailedResolutionIsTriedAgainWhileTheDeviceStaysAdvertised)
 {
     monitor.start();
     dnsSd.browser()->add("Amp");
     resolver("Amp")->resolve("192.168.1.24");
     resolver("Amp")->fail();
     EXPECT_TRUE(dnsSd.resolvers("Amp").empty());
-    EXPECT_EQ(device("Amp").address, "192.168.1.24");
+    EXPECT_EQ(device("Amp").address, "192.168.1.24") << "the address stays";
 
+    // The daemon reports an advertised name once: only a timer can try again.
     dnsSd.browser()->add("Amp");
-    EXPECT_EQ(dnsSd.resolvers("Amp").size(), 1u);
+    EXPECT_TRUE(dnsSd.resolvers("Amp").empty()) << "no attempt before the pause is over";
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.resolvers("Amp").size() == 1; }, 10s));
+    resolver("Amp")->fail();
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.resolvers("Amp").size() == 1; }, 10s));
+    test::runEventLoop(90ms);
+    EXPECT_EQ(dnsSd.resolversMade(), 3) << "one attempt at a time";
+    resolver("Amp")->resolve("192.168.1.25", {{"model", "D80"}});
+    EXPECT_EQ(device("Amp").address, "192.168.1.25");
+    EXPECT_EQ(device("Amp").model, "D80");
+
+    // Withdrawn, or monitoring stopped, while the next attempt waits: it never comes.
+    dnsSd.browser()->add("Box");
+    resolver("Box")->fail();
+    dnsSd.browser()->remove("Box");
+    resolver("Amp")->fail();
+    monitor.stop();
+    test::runEventLoop(90ms);
+    EXPECT_EQ(dnsSd.resolversMade(), 4);
 }
 
-TEST_F(DanteMonitorTest, RestartingMarksReturnsButKeepsDevicesThatVanishedMeanwhile)
+TEST_F(DanteMonitorTest, DevicesThatVanishedWhileMonitoringWasOffDropOutSoonAfterItResumes)
 {
     monitor.start();
     for (const char* name : {"A", "B", "C"})
@@ -166,14 +183,68 @@ TEST_F(DanteMonitorTest, RestartingMarksReturnsButKeepsDevicesThatVanishedMeanwh
     monitor.stop();
     EXPECT_TRUE(dnsSd.resolvers().empty());
     EXPECT_EQ(monitor.devices().size(), 3u) << "the roster outlives browsing";
+    EXPECT_EQ(monitor.interruption(), std::nullopt) << "switched off is not interrupted";
 
     monitor.start();
+    dnsSd.browser()->ready();
     dnsSd.browser()->add("A");
     dnsSd.browser()->add("B");
     EXPECT_EQ(kinds(), (std::vector{Kind::returned, Kind::droppedOut}));
     EXPECT_EQ(monitor.events()[0].device, "B");
-    EXPECT_TRUE(device("C").isOnline);
+    EXPECT_TRUE(device("C").isOnline) << "the daemon may not have answered for it yet";
+
+    ASSERT_TRUE(test::waitUntil([&] { return !device("C").isOnline; }, 10s));
+    EXPECT_EQ(kinds(), (std::vector{Kind::droppedOut, Kind::returned, Kind::droppedOut}));
+    EXPECT_EQ(monitor.events()[0].device, "C");
+    EXPECT_EQ(monitor.events()[0].date, clock.now());
+    EXPECT_TRUE(device("A").isOnline);
+    EXPECT_TRUE(device("B").isOnline);
     EXPECT_EQ(dnsSd.resolversMade(), 5);
+}
+
+TEST_F(DanteMonitorTest, WhileTheDaemonIsGoneTheRosterStaysAndIsMarkedInterrupted)
+{
+    QSignalSpy interruptions(&monitor, &DanteMonitor::interruptionChanged);
+    monitor.start();
+    dnsSd.browser()->ready();
+    for (const char* name : {"A", "B", "C", "D"})
+        dnsSd.browser()->add(name);
+    dnsSd.browser()->remove("D");
+    EXPECT_EQ(interruptions.count(), 0);
+
+    dnsSd.browser()->fail("Daemon connection failed");
+    EXPECT_EQ(monitor.interruption(), "Daemon connection failed");
+    const auto listed = monitor.devices();
+    const auto events = monitor.events();
+    // Retries that find no daemon keep it interrupted, and log nothing of the devices.
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 2; }, 10s));
+    dnsSd.browser()->fail("Daemon not running");
+    EXPECT_EQ(monitor.interruption(), "Daemon not running");
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 3; }, 10s));
+    test::runEventLoop(90ms);
+    EXPECT_EQ(monitor.interruption(), "Daemon not running") << "interrupted until the daemon answers";
+    EXPECT_EQ(monitor.devices(), listed);
+    EXPECT_EQ(monitor.events(), events);
+
+    // The daemon is back, without B: B drops out once the daemon had time to report it.
+    dnsSd.browser()->ready();
+    EXPECT_EQ(monitor.interruption(), std::nullopt);
+    dnsSd.browser()->changes({{Change::Kind::added, "A"}, {Change::Kind::added, "C"}});
+    ASSERT_TRUE(test::waitUntil([&] { return !device("B").isOnline; }, 10s));
+    EXPECT_EQ(monitor.offlineDevices().size(), 2u);
+    EXPECT_EQ(monitor.events().size(), events.size() + 1);
+    EXPECT_EQ(monitor.events()[0].device, "B");
+    EXPECT_EQ(interruptions.count(), 3);
+
+    // Failing again within the window drops nobody; switching off or simulating ends it.
+    dnsSd.browser()->fail();
+    EXPECT_TRUE(monitor.interruption());
+    monitor.stop();
+    EXPECT_EQ(monitor.interruption(), std::nullopt);
+    monitor.start();
+    dnsSd.browser()->fail();
+    monitor.simulate(DanteRoster());
+    EXPECT_EQ(monitor.interruption(), std::nullopt);
 }
 
 TEST_F(DanteMonitorTest, SimulatingStopsBrowsingAndShowsExactlyTheGivenRoster)

@@ -52,10 +52,23 @@ std::unique_ptr<DnsSdResolver> FakeDnsSd::Browser::resolve(const std::string& na
     return std::make_unique<Resolver>(owner_, name);
 }
 
+void FakeDnsSd::Browser::ready()
+{
+    if (onReady)
+        onReady();
+}
+
 void FakeDnsSd::Browser::changes(const std::vector<Change>& batch)
 {
-    if (onChanges)
-        onChanges(batch);
+    std::vector<Change> reported;
+    for (const Change& change : batch) {
+        const bool isChange = change.kind == Change::Kind::added ? advertised_.insert(change.name).second
+                                                                 : advertised_.erase(change.name) > 0;
+        if (isChange)
+            reported.push_back(change);
+    }
+    if (!reported.empty() && onChanges)
+        onChanges(reported);
 }
 
 void FakeDnsSd::Browser::fail(const std::string& error)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,11 @@ public:
 
     std::unique_ptr<DnsSdResolver> resolve(const std::string& name) override;
 
-    // Reports one batch of changes.
+    // The daemon answered.
+    void ready();
+    // Reports one batch of changes as the daemon's browser would: a name that is already
+    // advertised is not added again (another interface's instance is no change), one that
+    // is not advertised is not removed, and a batch left empty is not reported.
     void changes(const std::vector<Change>& batch);
     void add(const std::string& name) { changes({{Change::Kind::added, name}}); }
     void remove(const std::string& name) { changes({{Change::Kind::removed, name}}); }
@@ -65,6 +70,7 @@ public:
 
 private:
     FakeDnsSd& owner_;
+    std::set<std::string> advertised_;
 };
 
 class FakeDnsSd::Resolver final : public DnsSdResolver {

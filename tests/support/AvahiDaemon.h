@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -28,10 +29,12 @@ inline bool avahiDaemonAnswers()
 // device would be; kill() withdraws it the way a device that loses power does.
 class PublishedService {
 public:
-    // `txt` entries are "key=value".
-    PublishedService(const QString& name, const QString& type, int port, const QStringList& txt)
+    // `txt` entries are "key=value". `environment` chooses the daemon (its system bus).
+    PublishedService(const QString& name, const QString& type, int port, const QStringList& txt,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setProcessEnvironment(environment);
         process_.start(QStringLiteral("avahi-publish"),
             QStringList{QStringLiteral("--service"), name, type, QString::number(port)} + txt);
         process_.waitForStarted();
