@@ -10,6 +10,7 @@
 #include "BidiReading.h"
 #include "fakes/FakeDnsSd.h"
 #include "views/common/ContentUnavailableView.h"
+#include "views/common/SymbolLine.h"
 #include "views/monitors/DanteDeviceTableModel.h"
 #include "views/monitors/DanteDevicesView.h"
 #include "views/monitors/DropoutLog.h"
@@ -138,6 +139,31 @@ TEST_F(DanteDevicesViewTest, RemovingOfflineDevicesKeepsTheirLogRows)
     view->removeOfflineDevices().trigger();
     settle();
     EXPECT_EQ(view->shown(), &view->noDevices());
+}
+
+TEST_F(DanteDevicesViewTest, WhileBrowsingIsInterruptedANoteSaysWhyAboveTheDevices)
+{
+    monitor.simulate(roster());
+    monitor.start();
+    settle();
+    EXPECT_FALSE(view->interruptionNote().isVisibleTo(view.get()));
+
+    dnsSd.browser()->fail("Daemon connection failed");
+    settle();
+    EXPECT_TRUE(view->interruptionNote().isVisibleTo(view.get()));
+    EXPECT_EQ(view->interruptionNote().text(),
+        "Monitoring interrupted: Daemon connection failed. Devices are shown as last seen.");
+    EXPECT_EQ(view->shown(), &view->devicesAndLog());
+    EXPECT_EQ(view->tableModel().rowCount(), 4) << "the devices as last seen";
+    EXPECT_EQ(view->log().model().rowCount(), 3) << "no log entries for it";
+
+    settings->setDanteMonitoringEnabled(false);
+    EXPECT_FALSE(view->interruptionNote().isVisibleTo(view.get())) << "monitoring off says so instead";
+    settings->setDanteMonitoringEnabled(true);
+    monitor.start();
+    dnsSd.browser()->ready();
+    settle();
+    EXPECT_FALSE(view->interruptionNote().isVisibleTo(view.get()));
 }
 
 TEST_F(DanteDevicesViewTest, TheLogListsDropoutsAndReturnsNewestFirst)

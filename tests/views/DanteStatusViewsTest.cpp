@@ -1,4 +1,5 @@
 #include <QMouseEvent>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,14 @@ TEST(DanteStatusViewTest, PillSaysHowManyAreOnlineOrWhichAreOffline)
         EXPECT_EQ(pill.color, c.color);
         EXPECT_EQ(pill.isWarning, c.warning);
         EXPECT_EQ(pill.accessibleLabel, QString::fromUtf8(c.label));
+        EXPECT_EQ(pill.dot, ColorRole::green);
+
+        // While browsing is interrupted nothing says the devices are there, or gone.
+        const auto interrupted = DanteStatusView::pill(c.devices, true);
+        EXPECT_EQ(interrupted.text, QStringLiteral("Dante \u00B7 not monitoring"));
+        EXPECT_EQ(interrupted.accessibleLabel, QStringLiteral("Dante, not monitoring"));
+        EXPECT_FALSE(interrupted.isWarning);
+        EXPECT_NE(interrupted.dot, ColorRole::green);
     }
 }
 
@@ -147,6 +156,16 @@ TEST_F(DanteViewsTest, PillIsDrawnOnlyWhereAllowedButEveryDropoutIsSpoken)
     status.resize(small);
     click(status);
     EXPECT_EQ(opened, 1);
+
+    // The daemon goes: the pill says so at once, and again how many once it is back.
+    monitor.start();
+    dnsSd.browser()->fail("Daemon connection failed");
+    EXPECT_EQ(status.pill().text, QStringLiteral("Dante \u00B7 not monitoring"));
+    EXPECT_EQ(status.accessibleName(), QStringLiteral("Dante, not monitoring"));
+    monitor.start();
+    dnsSd.browser()->ready();
+    EXPECT_EQ(status.pill().text, QStringLiteral("Dante \u00B7 6 devices"));
+    EXPECT_EQ(announced.size(), 3) << "no dropout is announced for it";
 }
 
 TEST_F(DanteViewsTest, PanelListsTheFirstDevicesOfflineFirstAndSumsUpTheRest)
@@ -196,6 +215,47 @@ TEST_F(DanteViewsTest, PanelListsTheFirstDevicesOfflineFirstAndSumsUpTheRest)
     panel.resize(400, panel.heightForWidth(400));
     click(panel);
     EXPECT_EQ(opened, 1);
+
+    monitor.start();
+    dnsSd.browser()->fail("Daemon connection failed");
+    EXPECT_EQ(panel.captionText(), QStringLiteral("Monitoring interrupted"));
+    EXPECT_EQ(test::words(panel.stateText()), QStringLiteral("Amp-Rack-L offline")) << "the roster as last seen";
+    EXPECT_EQ(panel.accessibleName(), QStringLiteral("Dante, monitoring interrupted, 10 devices as last seen"));
+    monitor.start();
+    dnsSd.browser()->ready();
+    EXPECT_EQ(panel.captionText(), QStringLiteral("9 of 10 online"));
+}
+
+// A dropout eases in over 0.5 s (0.2 s with less motion) rather than snapping in: the panel
+// starts as it was, ends as it is, and shows neither alone in between.
+TEST_F(DanteViewsTest, APanelChangeCrossFades)
+{
+    show(devices(6));
+    DanteWidget panel(monitor, 8);
+    panel.resize(400, 300);
+    panel.show();
+    const auto image = [&panel] { return panel.grab().toImage(); };
+    const QImage before = image();
+    QVariantAnimation& hand = panel.changeAnimation();
+
+    show(devices(5, {"Device-6"}));
+    ASSERT_EQ(hand.state(), QAbstractAnimation::Running);
+    EXPECT_EQ(hand.duration(), 500);
+    hand.setCurrentTime(0);
+    EXPECT_EQ(image(), before);
+    hand.setCurrentTime(250);
+    const QImage between = image();
+    hand.setCurrentTime(500);
+    const QImage after = image();
+    EXPECT_NE(after, before);
+    EXPECT_NE(between, before);
+    EXPECT_NE(between, after);
+
+    panel.setReducesMotion(true);
+    show(devices(6));
+    EXPECT_EQ(hand.duration(), 200);
+    hand.setCurrentTime(200);
+    EXPECT_EQ(image(), before);
 }
 
 } // namespace

@@ -341,6 +341,8 @@ void MonitorView::setReducesMotion(bool reduces)
         micAlerts_->setReducesMotion(reduces);
     if (danteStatus_ != nullptr)
         danteStatus_->setReducesMotion(reduces);
+    if (danteWidget_ != nullptr)
+        danteWidget_->setReducesMotion(reduces);
     if (flash_ != nullptr)
         flash_->setReducesMotion(reduces);
 }

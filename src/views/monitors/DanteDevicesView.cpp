@@ -15,6 +15,7 @@
 #include "dante/DanteMonitor.h"
 #include "model/AppSettings.h"
 #include "views/common/ContentUnavailableView.h"
+#include "views/common/SymbolLine.h"
 #include "views/common/TableColumnWidths.h"
 #include "views/common/WindowRegistry.h"
 #include "views/monitors/DanteDeviceTableModel.h"
@@ -70,6 +71,13 @@ DanteDevicesView::DanteDevicesView(const AppSettings& settings, DanteMonitor& da
     updateIcon();
     column->addWidget(toolbar_);
 
+    interruptionRow_ = new QWidget(this);
+    auto* note = new QHBoxLayout(interruptionRow_);
+    note->setContentsMargins(12, 6, 12, 6);
+    interruption_ = new SymbolLine(interruptionRow_);
+    note->addWidget(interruption_);
+    column->addWidget(interruptionRow_);
+
     stack_ = new QStackedLayout();
     off_ = new ContentUnavailableView(Symbol::networkSlash, QStringLiteral("Dante Monitoring Is Off"),
         QStringLiteral("Turn it on in Settings \u203A QLab."), this);
@@ -113,7 +121,14 @@ DanteDevicesView::DanteDevicesView(const AppSettings& settings, DanteMonitor& da
 
     connect(&settings_, &AppSettings::danteMonitoringEnabledChanged, this, &DanteDevicesView::refresh);
     connect(&dante_, &DanteMonitor::rosterChanged, this, &DanteDevicesView::scheduleRefresh);
+    connect(&dante_, &DanteMonitor::interruptionChanged, this, &DanteDevicesView::refresh);
     refresh();
+}
+
+QString DanteDevicesView::interruptionText(const std::string& cause)
+{
+    return QStringLiteral("Monitoring interrupted: ") + QString::fromStdString(cause)
+        + QStringLiteral(". Devices are shown as last seen.");
 }
 
 void DanteDevicesView::registerWindow(WindowRegistry& registry, const AppSettings& settings, DanteMonitor& dante)
@@ -156,6 +171,10 @@ void DanteDevicesView::refresh()
     log_->setEvents(dante_.events());
     removeOffline_->setEnabled(hasOffline);
     toolbar_->setVisible(page == split_);
+    const auto& cause = dante_.interruption();
+    if (cause)
+        interruption_->set(Symbol::warningFill, ColorRole::orange, interruptionText(*cause), ColorRole::primary);
+    interruptionRow_->setVisible(page != off_ && cause.has_value());
     stack_->setCurrentWidget(page);
 }
 

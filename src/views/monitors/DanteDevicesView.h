@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QWidget>
 
 class QAction;
@@ -15,12 +17,14 @@ class ContentUnavailableView;
 class DanteDeviceTableModel;
 class DanteMonitor;
 class DropoutLog;
+class SymbolLine;
 class WindowRegistry;
 
 // The content of the "Dante Devices" window: every device of the Dante monitor in a table
 // with its status, name, model, manufacturer, address and firmware, the dropout log under it,
 // and the command that forgets offline devices. While monitoring is off, or before any device
-// is seen, the window says so instead.
+// is seen, the window says so instead. While browsing is interrupted a note above the list
+// says why, and that the devices are shown as last seen.
 class DanteDevicesView final : public QWidget {
     Q_OBJECT
 
@@ -39,6 +43,10 @@ public:
     QTableView& table() const { return *table_; }
     const DanteDeviceTableModel& tableModel() const { return *model_; }
     DropoutLog& log() const { return *log_; }
+    // Shown only while monitoring is on and browsing interrupted.
+    SymbolLine& interruptionNote() const { return *interruption_; }
+    // "Monitoring interrupted: <cause>. Devices are shown as last seen."
+    static QString interruptionText(const std::string& cause);
     // Shown only with the table.
     QToolBar& toolbar() const { return *toolbar_; }
     QAction& removeOfflineDevices() const { return *removeOffline_; }
@@ -58,6 +66,8 @@ private:
     bool refreshScheduled_ = false;
     QToolBar* toolbar_;
     QAction* removeOffline_;
+    QWidget* interruptionRow_;
+    SymbolLine* interruption_;
     QStackedLayout* stack_;
     ContentUnavailableView* off_;
     ContentUnavailableView* empty_;

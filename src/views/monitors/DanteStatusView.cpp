@@ -68,11 +68,12 @@ DanteStatusView::DanteStatusView(DanteMonitor& dante, QWidget* parent) : QWidget
     connect(change_, &QVariantAnimation::valueChanged, this, [this] { update(); });
 
     connect(&dante_, &DanteMonitor::rosterChanged, this, &DanteStatusView::refresh);
+    connect(&dante_, &DanteMonitor::interruptionChanged, this, &DanteStatusView::refresh);
     // Devices offline when the view is made are not announced.
     const std::vector<DanteDevice> devices = dante_.devices();
     offline_ = offlineNames(devices);
     hasDevices_ = !devices.empty();
-    pill_ = pill(devices);
+    pill_ = pill(devices, dante_.interruption().has_value());
     setAccessibleName(pill_.accessibleLabel);
     setVisible(false);
     change_->setCurrentTime(change_->duration());
@@ -99,8 +100,12 @@ bool DanteStatusView::showsPill() const
     return allowed_ && showsDante_ && hasDevices_;
 }
 
-DanteStatusView::Pill DanteStatusView::pill(const std::vector<DanteDevice>& devices)
+DanteStatusView::Pill DanteStatusView::pill(const std::vector<DanteDevice>& devices, bool interrupted)
 {
+    if (interrupted) {
+        return Pill{QStringLiteral("Dante \u00B7 not monitoring"), ColorRole::secondary, false,
+            QStringLiteral("Dante, not monitoring"), ColorRole::tertiary};
+    }
     const std::vector<std::string> offline = offlineNames(devices);
     const std::size_t online = devices.size() - offline.size();
     if (offline.empty()) {
@@ -138,8 +143,8 @@ void DanteStatusView::refresh()
             change_->start();
         }
     }
-    Pill next = pill(devices);
-    if (next.text != pill_.text || next.color != pill_.color) {
+    Pill next = pill(devices, dante_.interruption().has_value());
+    if (next.text != pill_.text || next.color != pill_.color || next.dot != pill_.dot) {
         pill_ = std::move(next);
         setAccessibleName(pill_.accessibleLabel);
         updateGeometry();
@@ -194,7 +199,7 @@ void DanteStatusView::paintEvent(QPaintEvent*)
         x += size;
     } else {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(DisplayColors::color(ColorRole::green, palette()));
+        painter.setBrush(DisplayColors::color(pill_.dot, palette()));
         painter.drawEllipse(QRectF(x, middle - dotSize / 2, dotSize, dotSize));
         x += dotSize;
     }

@@ -18,7 +18,8 @@ class DanteMonitor;
 
 // The small Dante pill over the monitor's top leading corner, drawn while the side column is
 // taken by the timecode: a green dot and the number of devices, or an orange warning naming
-// the offline devices. A click asks for the Dante Devices window. Every new dropout is
+// the offline devices, or a grey dot and "not monitoring" while browsing is interrupted (the
+// devices listed may have gone). A click asks for the Dante Devices window. Every new dropout is
 // announced to the screen reader, whether or not the pill is drawn. Its sizes do not follow
 // the window scale.
 class DanteStatusView final : public QWidget {
@@ -28,9 +29,11 @@ public:
     struct Pill {
         QString text;
         ColorRole color;
-        // An orange warning sign in place of the green dot.
+        // An orange warning sign in place of the dot.
         bool isWarning;
         QString accessibleLabel;
+        // The dot's colour: green while monitored.
+        ColorRole dot = ColorRole::green;
     };
 
     explicit DanteStatusView(DanteMonitor& dante, QWidget* parent = nullptr);
@@ -45,7 +48,8 @@ public:
     bool showsPill() const;
     const Pill& pill() const { return pill_; }
 
-    static Pill pill(const std::vector<DanteDevice>& devices);
+    // `interrupted`: browsing has failed, so nothing says the devices are still there.
+    static Pill pill(const std::vector<DanteDevice>& devices, bool interrupted = false);
     // "Dante device <name> went offline" for each name of `after` not in `before`, in order.
     static std::vector<QString> announcements(const std::vector<std::string>& before, const std::vector<std::string>& after);
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QVariantAnimation>
 
 #include "dante/DanteMonitor.h"
 #include "views/common/DisplayColors.h"
@@ -68,8 +70,21 @@ DanteWidget::DanteWidget(DanteMonitor& dante, int maximumListed, QWidget* parent
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(QStringLiteral("Show Dante devices"));
+    change_ = new QVariantAnimation(this);
+    change_->setStartValue(0.0);
+    change_->setEndValue(1.0);
+    change_->setEasingCurve(QEasingCurve::InOutQuad);
+    setReducesMotion(false);
+    connect(change_, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&dante_, &DanteMonitor::rosterChanged, this, &DanteWidget::refresh);
+    connect(&dante_, &DanteMonitor::interruptionChanged, this, &DanteWidget::refresh);
     refresh();
+    change_->setCurrentTime(change_->duration());
+}
+
+void DanteWidget::setReducesMotion(bool reduces)
+{
+    change_->setDuration(reduces ? 200 : 500);
 }
 
 void DanteWidget::setScale(double scale)
@@ -119,8 +134,10 @@ std::optional<QString> DanteWidget::moreText(std::size_t devices, std::size_t li
     return QStringLiteral("+") + number(devices - listed) + QStringLiteral(" more");
 }
 
-QString DanteWidget::accessibleLabel(const std::vector<DanteDevice>& devices)
+QString DanteWidget::accessibleLabel(const std::vector<DanteDevice>& devices, bool interrupted)
 {
+    if (interrupted)
+        return QStringLiteral("Dante, monitoring interrupted, ") + number(devices.size()) + QStringLiteral(" devices as last seen");
     const std::size_t offline = offlineCount(devices);
     const std::size_t online = devices.size() - offline;
     if (offline == 0)
@@ -139,64 +156,68 @@ int DanteWidget::columnCount(double width, double scale)
 
 QString DanteWidget::stateText() const
 {
-    if (auto title = offlineTitle(devices_))
+    if (auto title = offlineTitle(shown_.devices))
         return *title;
-    return number(devices_.size());
+    return number(shown_.devices.size());
 }
 
 QString DanteWidget::captionText() const
 {
-    if (offlineCount(devices_) > 0)
-        return onlineSummary(devices_);
-    return onlineCaption(devices_.size());
+    if (shown_.interrupted)
+        return QStringLiteral("Monitoring interrupted");
+    if (offlineCount(shown_.devices) > 0)
+        return onlineSummary(shown_.devices);
+    return onlineCaption(shown_.devices.size());
 }
 
 std::vector<QString> DanteWidget::listedNames() const
 {
     std::vector<QString> names;
-    const std::size_t listed = listedFor(width(), height());
+    const std::size_t listed = listedFor(shown_, width(), height());
     for (std::size_t i = 0; i < listed; ++i)
-        names.push_back(fromOutside(devices_[i].name()));
+        names.push_back(fromOutside(shown_.devices[i].name()));
     return names;
 }
 
 std::optional<QString> DanteWidget::shownMoreText() const
 {
-    return moreText(devices_.size(), listedFor(width(), height()));
+    return moreText(shown_.devices.size(), listedFor(shown_, width(), height()));
 }
 
 double DanteWidget::drawnHeight() const
 {
-    return layout(width(), listedFor(width(), height())).height;
+    return layout(shown_, width(), listedFor(shown_, width(), height())).height;
 }
 
-std::size_t DanteWidget::listedAtMost() const
+std::size_t DanteWidget::listedAtMost(const Shown& shown) const
 {
-    return std::min(devices_.size(), static_cast<std::size_t>(maximumListed_));
+    return std::min(shown.devices.size(), static_cast<std::size_t>(maximumListed_));
 }
 
-std::size_t DanteWidget::listedFor(double width, double height) const
+std::size_t DanteWidget::listedFor(const Shown& shown, double width, double height) const
 {
     // In a short window the grid gives up rows, and the line under it counts them, rather
     // than running past the bottom of the panel.
-    std::size_t listed = listedAtMost();
-    while (listed > 0 && layout(width, listed).height > height)
+    std::size_t listed = listedAtMost(shown);
+    while (listed > 0 && layout(shown, width, listed).height > height)
         --listed;
     return listed;
 }
 
 void DanteWidget::refresh()
 {
-    std::vector<DanteDevice> devices = dante_.devices();
-    if (devices == devices_)
+    Shown next{dante_.devices(), dante_.interruption().has_value()};
+    if (next == shown_)
         return;
-    devices_ = std::move(devices);
-    setAccessibleName(accessibleLabel(devices_));
+    previous_ = std::exchange(shown_, std::move(next));
+    setAccessibleName(accessibleLabel(shown_.devices, shown_.interrupted));
     updateGeometry();
+    if (isVisible())
+        change_->start();
     update();
 }
 
-DanteWidget::Layout DanteWidget::layout(double width, std::size_t listed) const
+DanteWidget::Layout DanteWidget::layout(const Shown& shown, double width, std::size_t listed) const
 {
     const double s = scale_;
     const double spacing = 6 * s;
@@ -205,7 +226,7 @@ DanteWidget::Layout DanteWidget::layout(double width, std::size_t listed) const
     at.heading = y;
     y += QFontMetricsF(headingFont(s)).height() + 4 * s + spacing;
     at.state = y;
-    const bool warning = offlineCount(devices_) > 0;
+    const bool warning = offlineCount(shown.devices) > 0;
     y += QFontMetricsF(warning ? Typography::font(34 * s, QFont::DemiBold) : bigNumberFont(s)).height() + spacing;
     at.caption = y;
     y += QFontMetricsF(Typography::font(17 * s)).height();
@@ -218,7 +239,7 @@ DanteWidget::Layout DanteWidget::layout(double width, std::size_t listed) const
         const auto rows = static_cast<double>((listed + static_cast<std::size_t>(at.columns) - 1) / static_cast<std::size_t>(at.columns));
         y += rows * at.rowHeight + (rows - 1) * spacing;
     }
-    if (devices_.size() > listed) {
+    if (shown.devices.size() > listed) {
         y += spacing;
         at.more = y;
         y += QFontMetricsF(Typography::font(13 * s)).height();
@@ -229,7 +250,7 @@ DanteWidget::Layout DanteWidget::layout(double width, std::size_t listed) const
 
 int DanteWidget::heightForWidth(int width) const
 {
-    return static_cast<int>(std::ceil(layout(width, listedAtMost()).height));
+    return static_cast<int>(std::ceil(layout(shown_, width, listedAtMost(shown_)).height));
 }
 
 QSize DanteWidget::sizeHint() const
@@ -251,35 +272,26 @@ QSize DanteWidget::minimumSizeHint() const
     return QSize(0, sizeHint().height());
 }
 
-void DanteWidget::paintEvent(QPaintEvent*)
+std::vector<DanteWidget::Item> DanteWidget::items(const Shown& shown, double w, double height) const
 {
-    if (presence_ <= 0)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(presence_);
-    // Comes in from the trailing edge.
-    const double shift = (1 - presence_) * width() * 0.5;
-    painter.translate(layoutDirection() == Qt::RightToLeft ? -shift : shift, 0);
-
+    std::vector<Item> drawn;
     const double s = scale_;
-    const double w = width();
-    const std::size_t listed = listedFor(w, height());
-    const Layout at = layout(w, listed);
+    const std::size_t listed = listedFor(shown, w, height);
+    const Layout at = layout(shown, w, listed);
     const QPalette& colors = palette();
     const QColor orange = DisplayColors::color(ColorRole::orange, colors);
     const QColor green = DisplayColors::color(ColorRole::green, colors);
     const QColor secondary = DisplayColors::color(ColorRole::secondary, colors);
     const QColor tertiary = DisplayColors::color(ColorRole::tertiary, colors);
-    const auto line = [&painter, w](double top, const QFont& font, const QColor& color, const QString& text) {
-        painter.setFont(font);
-        painter.setPen(color);
-        painter.drawText(QRectF(0, top, w, QFontMetricsF(font).height()), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    const auto line = [&drawn, w](double top, const QFont& font, const QColor& color, const QString& text) {
+        drawn.push_back(
+            {Item::Kind::text, QRectF(0, top, w, QFontMetricsF(font).height()), color, text, font, Qt::AlignHCenter});
     };
 
     line(at.heading, headingFont(s), tertiary, QStringLiteral("DANTE"));
 
-    if (auto title = offlineTitle(devices_)) {
+    const QString caption = shown.interrupted ? QStringLiteral("Monitoring interrupted") : QString();
+    if (auto title = offlineTitle(shown.devices)) {
         QFont font = Typography::font(34 * s, QFont::DemiBold);
         QFontMetricsF metrics(font);
         const double icon = metrics.height();
@@ -296,15 +308,14 @@ void DanteWidget::paintEvent(QPaintEvent*)
         const double left = (w - total) / 2;
         const double top = at.state + (QFontMetricsF(Typography::font(34 * s, QFont::DemiBold)).height() - metrics.height()) / 2;
         const double side = shrunkIcon * 0.8;
-        Symbols::draw(painter, Symbol::warningFill,
-            QRectF(left + (shrunkIcon - side) / 2, top + (metrics.height() - side) / 2, side, side), orange);
-        painter.setFont(font);
-        painter.setPen(orange);
-        painter.drawText(QRectF(left + shrunkIcon + gap, top, total, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        line(at.caption, Typography::font(17 * s), secondary, onlineSummary(devices_));
+        drawn.push_back({Item::Kind::warning,
+            QRectF(left + (shrunkIcon - side) / 2, top + (metrics.height() - side) / 2, side, side), orange});
+        drawn.push_back({Item::Kind::text, QRectF(left + shrunkIcon + gap, top, total, metrics.height()), orange, text, font});
+        line(at.caption, Typography::font(17 * s), secondary, shown.interrupted ? caption : onlineSummary(shown.devices));
     } else {
-        line(at.state, bigNumberFont(s), DisplayColors::color(ColorRole::primary, colors), number(devices_.size()));
-        line(at.caption, Typography::font(17 * s), secondary, onlineCaption(devices_.size()));
+        line(at.state, bigNumberFont(s), DisplayColors::color(ColorRole::primary, colors), number(shown.devices.size()));
+        line(at.caption, Typography::font(17 * s), secondary,
+            shown.interrupted ? caption : onlineCaption(shown.devices.size()));
     }
 
     if (listed > 0) {
@@ -313,26 +324,76 @@ void DanteWidget::paintEvent(QPaintEvent*)
         const double left = (w - at.gridWidth) / 2;
         const QFont font = Typography::font(14 * s);
         const QFontMetricsF metrics(font);
-        painter.setFont(font);
         const double dot = 7 * s;
         for (std::size_t i = 0; i < listed; ++i) {
-            const DanteDevice& device = devices_[i];
+            const DanteDevice& device = shown.devices[i];
             const auto column = static_cast<int>(i % static_cast<std::size_t>(at.columns));
             const auto row = static_cast<int>(i / static_cast<std::size_t>(at.columns));
             const double x = left + column * (columnWidth + gap);
             const double y = at.gridTop + row * (at.rowHeight + 6 * s);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(device.isOnline ? green : orange);
-            painter.drawEllipse(QRectF(x, y + (at.rowHeight - dot) / 2, dot, dot));
+            drawn.push_back({Item::Kind::dot, QRectF(x, y + (at.rowHeight - dot) / 2, dot, dot), device.isOnline ? green : orange});
             const double textLeft = x + dot + 6 * s;
             const double room = std::max(0.0, x + columnWidth - textLeft);
-            painter.setPen(device.isOnline ? secondary : orange);
-            painter.drawText(QRectF(textLeft, y, room, at.rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                metrics.elidedText(fromOutside(device.name()), Qt::ElideMiddle, room));
+            drawn.push_back({Item::Kind::text, QRectF(textLeft, y, room, at.rowHeight), device.isOnline ? secondary : orange,
+                metrics.elidedText(fromOutside(device.name()), Qt::ElideMiddle, room), font});
         }
     }
-    if (auto more = moreText(devices_.size(), listed))
+    if (auto more = moreText(shown.devices.size(), listed))
         line(at.more, Typography::font(13 * s), tertiary, *more);
+    return drawn;
+}
+
+void DanteWidget::draw(QPainter& painter, const Item& item)
+{
+    switch (item.kind) {
+    case Item::Kind::text:
+        painter.setFont(item.font);
+        painter.setPen(item.color);
+        painter.drawText(item.rect, item.alignment | Qt::AlignVCenter | Qt::TextSingleLine, item.text);
+        break;
+    case Item::Kind::dot:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(item.color);
+        painter.drawEllipse(item.rect);
+        break;
+    case Item::Kind::warning:
+        Symbols::draw(painter, Symbol::warningFill, item.rect, item.color);
+        break;
+    }
+}
+
+void DanteWidget::paintEvent(QPaintEvent*)
+{
+    if (presence_ <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Comes in from the trailing edge.
+    const double shift = (1 - presence_) * width() * 0.5;
+    painter.translate(layoutDirection() == Qt::RightToLeft ? -shift : shift, 0);
+
+    const std::vector<Item> now = items(shown_, width(), height());
+    if (change_->state() != QAbstractAnimation::Running) {
+        painter.setOpacity(presence_);
+        for (const Item& item : now)
+            draw(painter, item);
+        return;
+    }
+    const double progress = change_->currentValue().toDouble();
+    const std::vector<Item> before = items(previous_, width(), height());
+    const auto drawnIn = [](const std::vector<Item>& list, const Item& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    for (const Item& item : before) {
+        if (drawnIn(now, item))
+            continue;
+        painter.setOpacity(presence_ * (1 - progress));
+        draw(painter, item);
+    }
+    for (const Item& item : now) {
+        painter.setOpacity(presence_ * (drawnIn(before, item) ? 1 : progress));
+        draw(painter, item);
+    }
 }
 
 void DanteWidget::mouseReleaseEvent(QMouseEvent* event)

@@ -3,10 +3,16 @@
 #include <optional>
 #include <vector>
 
+#include <QColor>
+#include <QFont>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include "dante/DanteDevice.h"
+
+class QPainter;
+class QVariantAnimation;
 
 namespace viruro {
 
@@ -14,8 +20,9 @@ class DanteMonitor;
 
 // The Dante panel of the monitor's side column, in type that grows with the window scale:
 // the number of devices online, or an orange warning naming the offline ones, and a grid of
-// the first devices by name (offline first). A click asks for the Dante Devices window. It
-// comes and goes with a fade and a move from the trailing edge (setPresence).
+// the first devices by name (offline first). While browsing is interrupted the line under the
+// count says so. A click asks for the Dante Devices window. It comes and goes with a fade and
+// a move from the trailing edge (setPresence); a change of what it shows cross-fades.
 class DanteWidget final : public QWidget {
     Q_OBJECT
 
@@ -27,6 +34,10 @@ public:
     // 0 (gone) to 1 (in place): faded and moved toward the trailing edge in between.
     void setPresence(double presence);
     int maximumListed() const { return maximumListed_; }
+    void setReducesMotion(bool reduces);
+    // The cross-fade from what was shown to a change; it follows Qt's animation clock, and
+    // tests move it by hand.
+    QVariantAnimation& changeAnimation() const { return *change_; }
 
     // The state line: "<name> offline", "<n> devices offline", or none while all are online.
     static std::optional<QString> offlineTitle(const std::vector<DanteDevice>& devices);
@@ -36,7 +47,7 @@ public:
     static QString onlineCaption(std::size_t online);
     // "+<n> more" when more devices than the grid lists.
     static std::optional<QString> moreText(std::size_t devices, std::size_t listed);
-    static QString accessibleLabel(const std::vector<DanteDevice>& devices);
+    static QString accessibleLabel(const std::vector<DanteDevice>& devices, bool interrupted = false);
     // How many columns of at least 150 × scale, 14 × scale apart, fit `width`.
     static int columnCount(double width, double scale);
 
@@ -64,18 +75,43 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What the panel shows.
+    struct Shown {
+        std::vector<DanteDevice> devices;
+        bool interrupted = false;
+
+        bool operator==(const Shown&) const = default;
+    };
+    // One thing drawn: a line of text, a dot or a warning sign. Between two states, what is
+    // drawn the same in both stays while the rest cross-fades.
+    struct Item {
+        enum class Kind { text, dot, warning };
+        Kind kind;
+        QRectF rect;
+        QColor color;
+        QString text = {};
+        QFont font = {};
+        Qt::Alignment alignment = Qt::AlignLeft;
+
+        bool operator==(const Item&) const = default;
+    };
     struct Layout;
-    Layout layout(double width, std::size_t listed) const;
+    Layout layout(const Shown& shown, double width, std::size_t listed) const;
     // The devices the grid lists in `width` × `height`: as many as fit, at most maximumListed.
-    std::size_t listedFor(double width, double height) const;
-    std::size_t listedAtMost() const;
+    std::size_t listedFor(const Shown& shown, double width, double height) const;
+    std::size_t listedAtMost(const Shown& shown) const;
+    std::vector<Item> items(const Shown& shown, double width, double height) const;
+    static void draw(QPainter& painter, const Item& item);
     void refresh();
 
     DanteMonitor& dante_;
     int maximumListed_;
     double scale_ = 1;
     double presence_ = 1;
-    std::vector<DanteDevice> devices_;
+    Shown shown_;
+    // What was shown before the change that cross-fades in.
+    Shown previous_;
+    QVariantAnimation* change_;
 };
 
 } // namespace viruro
