@@ -175,6 +175,66 @@ TEST_F(DropoutFlashTest, ARetriggerStartsAgainFromTheRedShownAndTheRedNeverStays
     EXPECT_NEAR(flash.opacity(), 0.6, 1e-9);
 }
 
+// Dropouts every 10 ms, faster than Qt's animation ticks (every 16 ms). The hand moves as
+// Qt's clock does: each tick moves the flash on by the time since the previous tick, or since
+// the flash set its own time (a restart) when that came later.
+TEST_F(DropoutFlashTest, ABurstOfDropoutsRaisesTheRedAtOnceAndHoldsItUntilThePulsesRunOut)
+{
+    constexpr int updates = 100;
+    DanteRoster burst;
+    for (int i = 0; i < updates; ++i)
+        burst.seen("Device-" + std::to_string(i), {}, at(0));
+    dante.simulate(burst);
+    DropoutFlash flash(dante, settings, host);
+    QVariantAnimation& hand = flash.animation();
+
+    int lastTick = 0;
+    int lastUpdate = 0;
+    int handAfterTick = 0;
+    double before = 0;
+    double highest = 0;
+    const auto tick = [&](int ms) {
+        if (!flash.isFlashing())
+            return;
+        const int since = hand.currentTime() != handAfterTick ? ms - lastUpdate : ms - lastTick;
+        hand.setCurrentTime(hand.currentTime() + since);
+        lastTick = ms;
+        handAfterTick = hand.currentTime();
+    };
+    for (int ms = 0; ms < updates * 10; ++ms) {
+        if (ms % 10 == 0) {
+            burst.lost("Device-" + std::to_string(ms / 10), at(1));
+            dante.simulate(burst);
+            lastUpdate = ms;
+            if (ms == 0)
+                lastTick = 0;
+        }
+        if (ms % 16 == 0)
+            tick(ms);
+        ASSERT_GE(flash.opacity(), before - 1e-9) << "the red fell at " << ms << " ms while dropouts kept coming";
+        before = flash.opacity();
+        if (ms <= 100)
+            highest = std::max(highest, flash.opacity());
+    }
+    EXPECT_GT(highest, 0.5) << "the red is up within 0.1 s of the first dropout";
+
+    // After the last one the three pulses run to their end.
+    int pulses = flash.opacity() > 0.3 ? 1 : 0;
+    bool up = pulses > 0;
+    int ms = updates * 10;
+    for (; flash.isFlashing() && ms < updates * 10 + 3000; ++ms) {
+        if (ms % 16 == 0)
+            tick(ms);
+        if (!up && flash.opacity() > 0.3)
+            ++pulses;
+        up = flash.opacity() > 0.3;
+    }
+    EXPECT_EQ(pulses, 3);
+    EXPECT_FALSE(flash.isFlashing());
+    EXPECT_EQ(flash.opacity(), 0);
+    EXPECT_LE(ms, updates * 10 + 1900);
+}
+
 TEST_F(DropoutFlashTest, HidingTheMonitorEndsTheFlash)
 {
     DropoutFlash flash(dante, settings, host);

@@ -64,11 +64,20 @@ void DropoutFlash::urgentCountChanged()
 
 void DropoutFlash::flash()
 {
-    animation_->stop();
-    timeline_ = DropoutFlashTimeline::forMotion(reducesMotion_);
-    startOpacity_ = opacity_;
-    animation_->setDuration(static_cast<int>(std::lround(timeline_.duration() * 1000)));
-    animation_->start();
+    const DropoutFlashTimeline timeline = DropoutFlashTimeline::forMotion(reducesMotion_);
+    // While the first fade-in runs the red is already on its way to the peak: a burst of
+    // dropouts that started it again each time from where it had got to would hold it back,
+    // the more so the faster they come, since each start throws away the time that passed.
+    const bool rising = isFlashing() && timeline == timeline_ && animation_->currentTime() < timeline_.fadeIn * 1000;
+    if (!rising) {
+        timeline_ = timeline;
+        startOpacity_ = opacity_;
+        animation_->setDuration(static_cast<int>(std::lround(timeline_.duration() * 1000)));
+        if (isFlashing())
+            animation_->setCurrentTime(0);
+        else
+            animation_->start();
+    }
     emit flashStarted();
 }
 

@@ -20,6 +20,8 @@ struct DropoutFlashTimeline {
 
     static DropoutFlashTimeline forMotion(bool reducesMotion);
 
+    bool operator==(const DropoutFlashTimeline&) const = default;
+
     // Seconds from the trigger to the end of the last pulse.
     double duration() const { return pulses * pulseLength; }
     // The red layer's opacity `seconds` after the trigger. The first fade-in starts from
