@@ -1,5 +1,7 @@
 #include <QAction>
+#include <QHeaderView>
 #include <QListView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -164,6 +166,43 @@ TEST_F(DanteDevicesViewTest, WhileBrowsingIsInterruptedANoteSaysWhyAboveTheDevic
     dnsSd.browser()->ready();
     settle();
     EXPECT_FALSE(view->interruptionNote().isVisibleTo(view.get()));
+}
+
+// The table fits the smallest window without a horizontal scroll bar (beside a vertical one),
+// and the name column takes what a wide window has to spare.
+TEST_F(DanteDevicesViewTest, TheNameColumnTakesTheSpareWidthAndTheSmallestWindowShowsEveryColumn)
+{
+    DanteRoster many = roster();
+    for (int i = 1; i <= 12; ++i)
+        many.seen("Stage-Box-Long-Name-" + std::to_string(i), {}, at(0));
+    monitor.simulate(many);
+    settle();
+    QTableView& table = view->table();
+    const auto columns = [&table] {
+        std::vector<int> widths;
+        for (int column = 0; column < 6; ++column)
+            widths.push_back(table.horizontalHeader()->sectionSize(column));
+        return widths;
+    };
+    const std::vector<int> minimum{70, 120, 70, 90, 100, 60};
+    for (const QSize size : {view->minimumSize(), QSize(760, 460), QSize(1800, 900)}) {
+        view->resize(size);
+        view->show();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const auto widths = columns();
+        EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0) << size.width();
+        if (size == view->minimumSize()) {
+            EXPECT_TRUE(table.verticalScrollBar()->isVisible());
+        }
+        EXPECT_LE(table.horizontalHeader()->length(), table.viewport()->width()) << size.width();
+        for (int column = 0; column < 6; ++column)
+            EXPECT_GE(widths[static_cast<std::size_t>(column)], minimum[static_cast<std::size_t>(column)]) << size.width();
+        if (size.width() == 1800) {
+            EXPECT_EQ(table.horizontalHeader()->length(), table.viewport()->width()) << "no spare width left over";
+            EXPECT_GT(widths[DanteDeviceTableModel::name], 1000);
+        }
+    }
 }
 
 TEST_F(DanteDevicesViewTest, TheLogListsDropoutsAndReturnsNewestFirst)

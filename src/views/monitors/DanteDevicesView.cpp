@@ -106,7 +106,9 @@ DanteDevicesView::DanteDevicesView(const AppSettings& settings, DanteMonitor& da
     header->setSortIndicatorShown(false);
     header->setSectionsMovable(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    applyColumnWidths(*table_, widths);
+    // The name takes the width the window has to spare, and gives it back down to the
+    // smallest window, where every column still fits.
+    applyColumnWidths(*table_, widths, DanteDeviceTableModel::name);
     log_ = new DropoutLog(split_);
     log_->setMinimumHeight(90);
     split_->addWidget(table_);
