@@ -25,6 +25,7 @@
 #include "views/crew/CrewChatPanel.h"
 #include "views/crew/CrewChatToolbarButton.h"
 #include "views/crew/CrewOverlays.h"
+#include "views/crew/LostConnectionBanner.h"
 #include "views/crew/QuickAlertBar.h"
 #include "views/crew/UrgentBanner.h"
 #include "views/crew/UrgentMessageBanners.h"
@@ -47,8 +48,9 @@ void traceReadout(viruro::ViruroApp& app)
     timer->start(500);
 }
 
-// For the end-to-end test of a crew: with VIRURO_TRACE_CREW set, the crew link's state and
-// the current cue label are printed on standard output twice a second.
+// For the end-to-end test of a crew: with VIRURO_TRACE_CREW set, the crew link's state, the
+// name clash it reports, the lost-connection banner's title while it is shown and the current
+// cue label are printed on standard output twice a second.
 void traceCrew(viruro::ViruroApp& app)
 {
     if (qEnvironmentVariableIsEmpty("VIRURO_TRACE_CREW"))
@@ -70,6 +72,10 @@ void traceCrew(viruro::ViruroApp& app)
         for (const std::string& station : crew.stations())
             line += " [" + station + "]";
         line += std::string(" | receiving: ") + (crew.isReceiving() ? "yes" : "no");
+        line += " | clash: " + crew.nameClash().value_or(std::string());
+        const viruro::CrewOverlays& overlays = app.mainWindow().crewOverlays();
+        if (overlays.showsLostConnection())
+            line += " | banner: " + overlays.lostConnection().shown().title.toStdString();
         line += " | cue: " + model.currentCueLabel().value_or(QString()).toStdString();
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
@@ -81,7 +87,8 @@ void traceCrew(viruro::ViruroApp& app)
 // window shows it is printed twice a second (the newest message, the urgent banners, who saw
 // this station's urgent messages), and lines on standard input act on it as the user would:
 // "say <text>" sends from the composer, "alert <raw name>" presses a quick alert, "gotit"
-// acknowledges the newest urgent banner as Ctrl+Return does.
+// acknowledges the newest urgent banner as Ctrl+Return does, "name <text>" types a new
+// station name in the Crew settings.
 void traceChat(viruro::ViruroApp& app)
 {
     if (qEnvironmentVariableIsEmpty("VIRURO_TRACE_CREW"))
@@ -100,7 +107,7 @@ void traceChat(viruro::ViruroApp& app)
             line += QStringLiteral(" [%1]").arg(banners.banner(i).text());
         line += QStringLiteral(" | seen:");
         for (const viruro::ChatMessage& message : messages)
-            if (message.sender == crew.stationName()
+            if (crew.chat().isOwn(message)
                 && viruro::ChatBubble::footer(message, true, crew.stationName()) == viruro::ChatBubble::Footer::seenBy)
                 // A terminal draws no isolates.
                 line += QStringLiteral(" [%1]").arg(
@@ -135,6 +142,8 @@ void traceChat(viruro::ViruroApp& app)
                     panel.alerts().button(*alert).click();
             } else if (command == QLatin1String("gotit")) {
                 window.crewOverlays().urgent().acknowledgeNewest();
+            } else if (command.startsWith(QLatin1String("name "))) {
+                app.model().settings().setStationName(command.mid(5));
             }
         }
     });

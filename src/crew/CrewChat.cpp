@@ -26,11 +26,22 @@ ChatMessages CrewChat::pendingUrgent() const
     ChatMessages pending;
     for (const ChatMessage& message : messages_) {
         const auto& seen = message.acknowledgedBy;
-        if (message.isUrgent && message.sender != stationName_
+        if (message.isUrgent && !isOwn(message)
             && std::find(seen.begin(), seen.end(), stationName_) == seen.end())
             pending.push_back(message);
     }
     return pending;
+}
+
+void CrewChat::post(const ChatMessage& message)
+{
+    sent_.insert(message.id);
+    receive(message, false);
+}
+
+bool CrewChat::isOwn(const ChatMessage& message) const
+{
+    return sent_.contains(message.id);
 }
 
 bool CrewChat::receive(const ChatMessage& message, bool counting)
@@ -45,7 +56,7 @@ bool CrewChat::receive(const ChatMessage& message, bool counting)
         messages_.erase(messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(messages_.size() - capacity));
     emit messagesChanged();
 
-    if (counting && message.sender != stationName_) {
+    if (counting && !isOwn(message)) {
         if (!isChatVisible_)
             setUnreadCount(unreadCount_ + 1);
         if (message.isUrgent) {

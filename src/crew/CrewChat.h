@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,22 @@ public:
     bool isChatVisible() const { return isChatVisible_; }
     // The chat panel says whether it is on screen; showing it clears the unread count.
     void setChatVisible(bool visible);
-    // Urgent messages of other stations that this station has not acknowledged, in chat order.
+    // Urgent messages this station did not send and has not acknowledged, in chat order.
     ChatMessages pendingUrgent() const;
 
-    // Whose messages are this station's own (they count neither as unread nor as a flash).
+    // The name this station acknowledges in.
     const std::string& stationName() const { return stationName_; }
     void setStationName(std::string name) { stationName_ = std::move(name); }
 
+    // Stores a message this station sends. Only such messages are its own: one that arrives
+    // with this station's name on it came from another station of that name, and counts.
+    void post(const ChatMessage& message);
+    // Whether this station sent it.
+    bool isOwn(const ChatMessage& message) const;
+
     // Stores a message after the last one dated no later, unless its identity is known.
-    // When `counting` and another station wrote it, it may count as unread and as a flash.
-    // True when it was stored.
+    // When `counting` and this station did not send it, it counts as unread while the chat
+    // is hidden, and as a flash when urgent. True when it was stored.
     bool receive(const ChatMessage& message, bool counting);
     // Adds `station` to the message's acknowledgements, once; nothing for an unknown identity.
     void applyAcknowledgement(const Uuid& messageID, const std::string& station);
@@ -72,6 +79,8 @@ private:
     int urgentFlashCount_ = 0;
     bool isChatVisible_ = false;
     std::string stationName_;
+    // The identities of the messages this station sent during this run.
+    std::set<Uuid> sent_;
 };
 
 } // namespace viruro

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +10,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include "common/Clock.h"
 #include "common/Uuid.h"
@@ -26,24 +24,20 @@
 #include "measurement/MeasurementInterval.h"
 #include "network/DnsSd.h"
 
-class QTcpServer;
-
 namespace viruro {
 
-class CrewConnection;
+class CrewClient;
+class CrewHub;
 
 using StationNames = std::vector<std::string>;
 
 // Joins the stations of a sound crew on the local network. A primary listens on a TCP port,
 // advertises "_viruro._tcp" under its station name and sends every connected secondary each
-// measurement interval and snapshot it is given; a secondary browses for primaries, connects
-// to the preferred one (or the first found), hands on what arrives and watches whether
-// intervals keep coming. Every station takes part in the chat, with the primary as the hub
-// that relays between secondaries.
-//
-// Nobody is authenticated: any host that reaches the port can join. Within that, the
-// primary takes chat and acknowledgements only from a connection that said hello, and only
-// in the name it said hello with, and one name belongs to one connection at a time.
+// measurement interval and snapshot it is given (CrewHub); a secondary browses for
+// primaries, connects to the preferred one (or the first found), hands on what arrives and
+// watches whether intervals keep coming (CrewClient). Every station takes part in the chat,
+// with the primary as the hub that relays between secondaries. Two stations of one name,
+// primary and secondary, stay apart and both report the clash.
 //
 // Main thread only: connections, discovery and timers all report on the main thread.
 class CrewLink final : public QObject {
@@ -53,11 +47,6 @@ class CrewLink final : public QObject {
     Q_PROPERTY(bool isReceiving READ isReceiving NOTIFY isReceivingChanged)
 
 public:
-    static constexpr const char* serviceType = "_viruro._tcp";
-    static constexpr const char* domain = "local";
-    // The longest DNS-SD instance name, in UTF-8 bytes.
-    static constexpr std::size_t maximumServiceNameBytes = 63;
-
     // Nothing starts until configure(). `dnsSd` and `clock` outlive the link.
     CrewLink(DnsSd& dnsSd, const Clock& clock, CrewLinkOptions options = {}, QObject* parent = nullptr);
     ~CrewLink() override;
@@ -69,8 +58,8 @@ public:
     // Tears the link down; the role stays. Pending retries end too.
     void stop();
 
-    // A primary with at least one connection (named or not) sends it to every secondary;
-    // otherwise nothing.
+    // A primary with at least one secondary in its crew (named or not) sends it to every
+    // secondary; otherwise nothing.
     void share(const MirrorState& state);
     void share(const MeasurementInterval& interval);
 
@@ -90,6 +79,10 @@ public:
     bool isReceiving() const { return isReceiving_; }
     // The primary this secondary is linked to, from its hello and snapshots.
     const std::optional<std::string>& primaryName() const { return primaryName_; }
+    // The other station's name while it is this station's own: a secondary that reached a
+    // primary of its name, or a primary that a secondary of its name reached. Neither takes
+    // the other into the crew.
+    const std::optional<std::string>& nameClash() const { return nameClash_; }
     bool isInCrew() const { return role_ != CrewRole::standalone; }
     bool isConnectedEnoughToSend() const { return status_.isConnectedEnoughToSend(); }
 
@@ -108,16 +101,13 @@ public:
     static std::string computerName(const QString& machineInfoPath);
     // Only spaces (of any width) and tabs, or nothing.
     static bool isBlankName(std::string_view name);
-    // The name a primary advertises: the station name, cut within 63 bytes at a character
-    // boundary.
-    static std::string advertisedName(const std::string& stationName);
 
     // Where a primary accepts secondaries; 0 when it does not listen.
     quint16 listeningPort() const;
     // Connections a primary holds, named or not.
-    std::size_t secondaryConnectionCount() const { return secondaries_.size(); }
-    bool isRestartPending() const { return restartTimer_.isActive(); }
-    bool isReconnectPending() const { return reconnectTimer_.isActive(); }
+    std::size_t secondaryConnectionCount() const;
+    bool isRestartPending() const;
+    bool isReconnectPending() const;
 
 signals:
     void roleChanged();
@@ -127,32 +117,12 @@ signals:
     void availablePrimariesChanged();
     void isReceivingChanged();
     void primaryNameChanged();
+    void nameClashChanged();
 
 private:
-    struct Primary {
-        std::unique_ptr<DnsSdResolver> resolver;
-        std::optional<DnsSdResolver::Resolution> endpoint;
-    };
-
-    // Primary.
     void startSharing();
-    void advertise();
-    void accept();
-    void handleFromSecondary(const CrewMessage& message, std::uint64_t connection);
-    void broadcast(const CrewMessage& message, std::optional<std::uint64_t> except = std::nullopt);
-    void updateStations();
-
-    // Secondary.
     void startSearching();
-    void found(const std::vector<DnsSdBrowser::Change>& changes);
-    void resolve(const std::string& name);
-    void connectIfNeeded();
-    void reconnect();
-    void handleFromPrimary(const CrewMessage& message);
-    void upstreamClosed();
-    void checkReceiving();
-
-    void restart();
+    void updateStations();
     void deliver(const CrewMessage& message);
 
     void setRole(CrewRole role);
@@ -162,6 +132,7 @@ private:
     void setAvailablePrimaries(StationNames names);
     void setReceiving(bool receiving);
     void setPrimaryName(std::optional<std::string> name);
+    void setNameClash(std::optional<std::string> name);
 
     DnsSd& dnsSd_;
     const Clock& clock_;
@@ -175,26 +146,12 @@ private:
     StationNames availablePrimaries_;
     bool isReceiving_ = false;
     std::optional<std::string> primaryName_;
+    std::optional<std::string> nameClash_;
     std::string preferredPrimary_;
 
-    // A primary's listener and advertisement, and every connection it accepted, in order.
-    std::unique_ptr<QTcpServer> listener_;
-    std::unique_ptr<DnsSdPublisher> publisher_;
-    bool advertisingFailureLogged_ = false;
-    std::map<std::uint64_t, std::unique_ptr<CrewConnection>> secondaries_;
-    std::uint64_t nextConnectionID_ = 0;
-
-    // A secondary's browser, the primaries it found and its link to one of them.
-    std::unique_ptr<DnsSdBrowser> browser_;
-    std::map<std::string, Primary, std::less<>> endpoints_;
-    std::unique_ptr<CrewConnection> upstream_;
-    std::optional<Date> lastIntervalDate_;
-
-    QTimer watchdog_;
-    // Starting the listener, the advertisement or the browser again after a failure ...
-    QTimer restartTimer_;
-    // ... and reconnecting to a lost primary wait apart, so neither cancels the other.
-    QTimer reconnectTimer_;
+    // The primary's side while the role is primary, the secondary's while it is secondary.
+    std::unique_ptr<CrewHub> hub_;
+    std::unique_ptr<CrewClient> client_;
 };
 
 } // namespace viruro

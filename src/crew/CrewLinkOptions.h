@@ -15,7 +15,8 @@ namespace viruro {
 struct CrewLinkOptions {
     // After the listener or the browser fails, it starts again this much later.
     std::chrono::milliseconds restartDelay{3000};
-    // After the link to the primary is lost, a secondary connects again this much later.
+    // After the link to the primary is lost, or resolving it failed, a secondary tries again
+    // this much later.
     std::chrono::milliseconds reconnectDelay{2000};
     // How often a secondary looks whether intervals still arrive ...
     std::chrono::milliseconds watchdogInterval{500};

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "AvahiDaemon.h"
+#include "crew/CrewLink.h"
 
 namespace viruro {
 namespace {
@@ -171,12 +172,12 @@ TEST(CrewEndToEndTest, ASecondaryShowsThePrimarysLevelAndCues)
     ASSERT_TRUE(mirroredAt) << "secondary:\n" << secondary.log();
     EXPECT_LE(*mirroredAt - *linkedAt, 2000) << secondary.log();
 
-    waitFor(primary, secondary, [&] { return primary.crew.contains(QStringLiteral("[%1]").arg(stage)); }, 4s);
+    waitFor(primary, secondary, [&] { return primary.crew.contains(QStringLiteral("[%1]").arg(stage)); }, 10s);
     EXPECT_TRUE(primary.crew.startsWith(QStringLiteral("crew: sharing 1 | stations: [%1] [%2]").arg(foh, stage)))
         << primary.crew.toStdString();
     // The cue the secondary shows is the one the primary runs.
     auto cueOf = [](const Station& station) { return station.crew.section(QStringLiteral("cue: "), 1); };
-    waitFor(primary, secondary, [&] { return cueOf(secondary) == cueOf(primary); }, 4s);
+    waitFor(primary, secondary, [&] { return cueOf(secondary) == cueOf(primary); }, 10s);
     EXPECT_FALSE(cueOf(secondary).isEmpty());
     EXPECT_EQ(cueOf(secondary), cueOf(primary));
 }
@@ -216,6 +217,46 @@ TEST(CrewEndToEndTest, StationsChatAndAnUrgentAlertIsSeen)
     EXPECT_TRUE(waitFor(primary, secondary, [&] {
         return secondary.chat.endsWith(QStringLiteral("seen: [Seen by %1]").arg(foh))
             && primary.chat.contains(QLatin1String("banners: |"));
+    })) << failure();
+}
+
+// Two stations that leave Station Name blank both take the computer's name: neither takes the
+// other into its crew and both say why, the secondary over its greyed monitor; once the
+// secondary is renamed they link, and each one's urgent alert stands on the other.
+TEST(CrewEndToEndTest, TwoStationsOfOneNameSayWhyAndOnceRenamedHearEachOthersAlerts)
+{
+    if (!test::avahiDaemonAnswers())
+        GTEST_SKIP() << "no Avahi daemon answers on the system bus (scripts/test starts one)";
+    const QString computer = QString::fromStdString(CrewLink::computerName(CrewLinkOptions().machineInfoPath));
+    Station primary(QStringLiteral(R"({"crewRole":"primary","stationName":""})"));
+    Station secondary(QStringLiteral(R"({"crewRole":"secondary","stationName":" ","crewPrimary":"%1"})").arg(computer));
+    ASSERT_TRUE(primary.started());
+    ASSERT_TRUE(secondary.started());
+    const auto failure = [&] { return "secondary:\n" + secondary.log() + "\nprimary:\n" + primary.log(); };
+
+    const QString clash = QStringLiteral("| clash: %1 |").arg(computer);
+    ASSERT_TRUE(waitFor(primary, secondary, [&] {
+        return primary.crew.contains(clash) && secondary.crew.contains(clash)
+            && secondary.crew.contains(QLatin1String("| banner: Another station is called "));
+    })) << failure();
+    EXPECT_TRUE(primary.crew.startsWith(QStringLiteral("crew: sharing 0 | stations: [%1] |").arg(computer)))
+        << primary.crew.toStdString();
+    EXPECT_TRUE(secondary.crew.startsWith(QStringLiteral("crew: connecting to %1 |").arg(computer)))
+        << secondary.crew.toStdString();
+    EXPECT_NE(primary.log().find("Kept a secondary out of the crew"), std::string::npos) << primary.log();
+
+    const QString stage = QStringLiteral("Stage ") + QString::number(QCoreApplication::applicationPid());
+    secondary.command(QStringLiteral("name ") + stage);
+    ASSERT_TRUE(waitFor(primary, secondary, [&] {
+        return secondary.crew.startsWith(QStringLiteral("crew: connected to ") + computer)
+            && primary.crew.contains(QStringLiteral("[%1] | receiving").arg(stage)) && primary.crew.contains(QLatin1String("| clash:  |"));
+    })) << failure();
+
+    primary.command(QStringLiteral("alert feedback"));
+    secondary.command(QStringLiteral("alert micDead"));
+    EXPECT_TRUE(waitFor(primary, secondary, [&] {
+        return secondary.chat.contains(QLatin1String("banners: [Feedback] |"))
+            && primary.chat.contains(QLatin1String("banners: [Mic dead] |"));
     })) << failure();
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QDockWidget>
+#include <QLabel>
 #include <QShortcut>
 #include <QTemporaryDir>
 
@@ -13,6 +14,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ViruroApp.h"
+#include "fakes/FakeCrewStation.h"
 #include "fakes/FakeDnsSd.h"
 #include "model/AppModel.h"
 #include "model/AppearanceMode.h"
@@ -24,6 +26,7 @@
 #include "views/meter/MonitorView.h"
 #include "views/crew/CrewChatToolbarButton.h"
 #include "views/meter/DimmingOverlay.h"
+#include "views/settings/CrewSettings.h"
 
 namespace viruro {
 namespace {
@@ -38,7 +41,9 @@ protected:
         AppModelEnvironment environment;
         environment.clock = &clock;
         environment.libraryFolder = library.path();
-        environment.dnsSd = std::make_unique<test::FakeDnsSd>();
+        auto dnsSd = std::make_unique<test::FakeDnsSd>();
+        discovery = dnsSd.get();
+        environment.dnsSd = std::move(dnsSd);
         environment.crewOptions.listenAddress = QHostAddress::LocalHost;
         app = std::make_unique<ViruroApp>(
             *qApp, std::make_unique<AppModel>(AppModel::Mode::inert, nullptr, std::move(environment)));
@@ -48,8 +53,16 @@ protected:
     CrewLink& crew() const { return app->model().crew(); }
     MainWindow& window() const { return app->mainWindow(); }
 
+    // Writes `image` into the folder VIRURO_WRITE_RENDERS names, if it names one.
+    static void keep(const QImage& image, const QString& name)
+    {
+        if (const QString folder = qEnvironmentVariable("VIRURO_WRITE_RENDERS"); !folder.isEmpty())
+            image.save(QDir(folder).filePath(name));
+    }
+
     QTemporaryDir library;
     ManualClock clock;
+    test::FakeDnsSd* discovery = nullptr;
     std::unique_ptr<ViruroApp> app;
 };
 
@@ -118,18 +131,16 @@ TEST_F(CrewWindowTest, NoTwoCommandsOfTheMainWindowShareAShortcut)
 // VIRURO_WRITE_RENDERS names a folder to keep the pictures in, to look at.
 TEST_F(CrewWindowTest, RendersTheChatInBothAppearances)
 {
-    const QString folder = qEnvironmentVariable("VIRURO_WRITE_RENDERS");
     crew().configure(CrewRole::primary, "FOH", "");
     CrewChat& chat = crew().chat();
     ChatMessage urgent = ChatMessage::make("Stage left", "Mic dead: Anna", clock.now(), true, QuickAlert::micDead, "12");
     chat.receive(ChatMessage::make("Stage left", "Standing by for the storm cue", clock.now() - Seconds(60)), true);
-    chat.receive(ChatMessage::make("FOH", "Go when ready, the band is a little late tonight so hold for the wave",
-                     clock.now() - Seconds(30), false, std::nullopt, "11.5"),
-        false);
+    chat.post(ChatMessage::make("FOH", "Go when ready, the band is a little late tonight so hold for the wave",
+        clock.now() - Seconds(30), false, std::nullopt, "11.5"));
     chat.receive(urgent, true);
     ChatMessage seen = ChatMessage::make("FOH", "Feedback", clock.now(), true, QuickAlert::feedback);
     seen.acknowledgedBy = {"Stage left", "Monitors"};
-    chat.receive(seen, false);
+    chat.post(seen);
     chat.receive(ChatMessage::make("Monitors", "Feedback", clock.now() - Seconds(5), true, QuickAlert::feedback), true);
     window().setShowsChat(true);
     window().resize(1300, 900);
@@ -137,7 +148,7 @@ TEST_F(CrewWindowTest, RendersTheChatInBothAppearances)
         crew().configure(role, role == CrewRole::primary ? "FOH" : "Stage right", "FOH");
         // The monitor greys out and the lost-connection banner fades in on the secondary.
         const double greyness = role == CrewRole::secondary ? 1.0 : 0.0;
-        EXPECT_TRUE(test::waitUntil([&] { return window().monitor().greyness() == greyness; }, 2s));
+        EXPECT_TRUE(test::waitUntil([&] { return window().monitor().greyness() == greyness; }, test::patience));
         EXPECT_EQ(window().crewOverlays().lostConnection().isVisible(), role == CrewRole::secondary);
         EXPECT_TRUE(window().crewOverlays().urgent().isVisible());
         for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
@@ -154,13 +165,46 @@ TEST_F(CrewWindowTest, RendersTheChatInBothAppearances)
                     red = pixel.red() > 200 && pixel.green() < 90 && pixel.blue() < 90;
                 }
             EXPECT_TRUE(red);
-            if (!folder.isEmpty()) {
-                const QString name = QStringLiteral("chat-%1-%2.png")
-                                         .arg(role == CrewRole::primary ? "primary" : "secondary",
-                                             mode == AppearanceMode::light ? "light" : "dark");
-                image.save(QDir(folder).filePath(name));
-            }
+            keep(image, QStringLiteral("chat-%1-%2.png")
+                            .arg(role == CrewRole::primary ? "primary" : "secondary",
+                                mode == AppearanceMode::light ? "light" : "dark"));
         }
+    }
+    app->model().settings().setAppearance(AppearanceMode::system);
+}
+
+// A secondary that reached a primary of its own name says so over its greyed monitor, with
+// nothing to wait for, and in its Crew tab.
+TEST_F(CrewWindowTest, ASecondaryNamedLikeItsPrimarySaysSoOverTheMonitorAndInTheCrewTab)
+{
+    test::FakeCrewPrimary twin("Stage right");
+    crew().configure(CrewRole::secondary, "Stage right", "");
+    discovery->browser()->add("Stage right");
+    for (test::FakeDnsSd::Resolver* resolver : discovery->resolvers("Stage right"))
+        resolver->resolve(DnsSdResolver::Resolution{"stage.local", "127.0.0.1", twin.port(), {}});
+    LostConnectionBanner& banner = window().crewOverlays().lostConnection();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return banner.shown().form == LostConnectionBanner::Form::nameClash; }, test::patience));
+    EXPECT_TRUE(test::waitUntil([&] { return window().monitor().greyness() == 1.0; }, test::patience));
+    EXPECT_EQ(banner.accessibleName(),
+        QString::fromUtf8("Another station is called Stage right. Give this computer its own name in Settings \u203a "
+                          "Crew."));
+    EXPECT_FALSE(banner.findChild<QWidget*>(QStringLiteral("activity"))->isVisibleTo(&banner))
+        << "nothing to wait for";
+
+    CrewSettings tab(app->model().settings(), crew(), QStringLiteral("Booth"));
+    tab.resize(500, 520);
+    tab.show();
+    EXPECT_TRUE(tab.findChild<QLabel*>(QStringLiteral("nameWarning"))->isVisible());
+
+    window().resize(1300, 900);
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        app->model().settings().setAppearance(mode);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QString appearance = mode == AppearanceMode::light ? "light" : "dark";
+        keep(window().grab().toImage(), QStringLiteral("name-clash-secondary-%1.png").arg(appearance));
+        keep(tab.grab().toImage(), QStringLiteral("name-clash-crew-tab-%1.png").arg(appearance));
     }
     app->model().settings().setAppearance(AppearanceMode::system);
 }

@@ -66,20 +66,25 @@ TEST_F(CrewChatTest, TheOldestMessageGivesWayBeyondFiveHundred)
     EXPECT_EQ(chat.messages().back().text, "newest");
 }
 
-TEST_F(CrewChatTest, CountsUnreadAndUrgentMessagesOfOtherStationsOnly)
+TEST_F(CrewChatTest, CountsUnreadAndUrgentMessagesThatThisStationDidNotSend)
 {
+    chat.post(message("FOH", "sent here", 0.5, true));
     chat.receive(message("Monitors", "hello", 1), true);
     chat.receive(message("Monitors", "history", 2, true), false);
+    // Only what this station sent is its own, whatever the name on it.
     chat.receive(message("FOH", "another station named like this one", 3, true), true);
-    EXPECT_EQ(chat.unreadCount(), 1);
-    EXPECT_EQ(chat.urgentFlashCount(), 0);
-    EXPECT_EQ(texts(chat.pendingUrgent()), (std::vector<std::string>{"history"}));
+    EXPECT_EQ(chat.unreadCount(), 2);
+    EXPECT_EQ(chat.urgentFlashCount(), 1);
+    EXPECT_EQ(texts(chat.pendingUrgent()),
+        (std::vector<std::string>{"history", "another station named like this one"}));
+    EXPECT_TRUE(chat.isOwn(chat.messages().front()));
+    EXPECT_FALSE(chat.isOwn(chat.messages().back()));
 
     chat.setChatVisible(true);
     EXPECT_EQ(chat.unreadCount(), 0);
     chat.receive(message("Monitors", "Feedback", 4, true), true);
     EXPECT_EQ(chat.unreadCount(), 0);
-    EXPECT_EQ(chat.urgentFlashCount(), 1);
+    EXPECT_EQ(chat.urgentFlashCount(), 2);
 
     chat.setChatVisible(false);
     for (int i = 0; i < 3; ++i)
@@ -92,7 +97,7 @@ TEST_F(CrewChatTest, CountsUnreadAndUrgentMessagesOfOtherStationsOnly)
 
     chat.clear();
     EXPECT_TRUE(chat.messages().empty());
-    EXPECT_EQ(chat.urgentFlashCount(), 1);
+    EXPECT_EQ(chat.urgentFlashCount(), 2);
 }
 
 TEST_F(CrewChatTest, OnlyThisStationsAcknowledgementEndsAPendingMessageAndEachStationIsListedOnce)

@@ -34,7 +34,7 @@ TEST(CrewConnectionBacklog, APeerThatStopsReadingIsDroppedBeforeTheUnsentBytesPa
     connection.onReady = [&] { ready = true; };
     connection.onClose = [&] { ++closed; };
     connection.start();
-    ASSERT_TRUE(test::waitUntil([&] { return ready; }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return ready; }, test::patience));
 
     const CrewMessage big{CrewMessage::Roster{{std::string(3 * 1024 * 1024, 'x')}}};
     for (int sent = 0; sent < 40 && closed == 0; ++sent) {

@@ -83,7 +83,7 @@ protected:
         auto connection = std::make_unique<CrewConnection>("127.0.0.1", server.serverPort());
         events.watch(*connection);
         connection->start();
-        EXPECT_TRUE(waitUntil([&] { return server.hasPendingConnections() && events.ready == 1; }, 5s));
+        EXPECT_TRUE(waitUntil([&] { return server.hasPendingConnections() && events.ready == 1; }, test::patience));
         peer.reset(server.nextPendingConnection());
         return connection;
     }
@@ -91,7 +91,7 @@ protected:
     // The first `size` bytes the peer receives.
     QByteArray peerReceived(qsizetype size)
     {
-        EXPECT_TRUE(waitUntil([&] { return peer->bytesAvailable() >= size; }, 5s));
+        EXPECT_TRUE(waitUntil([&] { return peer->bytesAvailable() >= size; }, test::patience));
         return peer->read(size);
     }
 
@@ -115,7 +115,7 @@ TEST_F(CrewConnectionTest, TwoStationsExchangeMessagesInOrderOnATunedSocket)
     // What is sent before the connection is started or ready goes first, once it is.
     secondary->send(early);
     secondary->start();
-    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }, test::patience));
 
     QTcpSocket* accepted = server.nextPendingConnection();
     Events primaryEvents;
@@ -130,7 +130,7 @@ TEST_F(CrewConnectionTest, TwoStationsExchangeMessagesInOrderOnATunedSocket)
     // Ready comes from the event loop, never from inside start().
     EXPECT_EQ(primaryEvents.ready, 0);
 
-    ASSERT_TRUE(waitUntil([&] { return secondaryEvents.messages.size() == 2 && primaryEvents.messages.size() == 2; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return secondaryEvents.messages.size() == 2 && primaryEvents.messages.size() == 2; }, test::patience));
     EXPECT_EQ(secondaryEvents.messages, (std::vector{kRoster, kHello}));
     EXPECT_EQ(primaryEvents.messages, (std::vector{early, secondaryHello}));
     EXPECT_EQ(primaryEvents.ready, 1);
@@ -147,7 +147,7 @@ TEST_F(CrewConnectionTest, TwoStationsExchangeMessagesInOrderOnATunedSocket)
 
     // Closing one side closes the other.
     primary.close();
-    ASSERT_TRUE(waitUntil([&] { return secondaryEvents.closed == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return secondaryEvents.closed == 1; }, test::patience));
     EXPECT_TRUE(secondary->isClosed());
     EXPECT_EQ(primaryEvents.closed, 1);
 }
@@ -175,7 +175,7 @@ TEST_F(CrewConnectionTest, SkipsEmptyAndUnreadableFramesAndTakesTheLargestAllowe
     // One byte more than the largest frame is a protocol violation.
     peer->write(header(CrewFraming::maximumLength + 1));
     peer->write(framed(kHello));
-    ASSERT_TRUE(waitUntil([&] { return events.closed == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return events.closed == 1; }, test::patience));
     EXPECT_EQ(events.messages.size(), 3u);
     EXPECT_TRUE(connection->isClosed());
 }
@@ -187,7 +187,7 @@ TEST_F(CrewConnectionTest, APeerLeavingInsideAFrameClosesOnceAfterTheWholeFrames
     peer->write(framed(kHello) + header(100) + "{\"roster\"");
     peer->flush();
     peer->disconnectFromHost();
-    ASSERT_TRUE(waitUntil([&] { return events.closed == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return events.closed == 1; }, test::patience));
     test::runEventLoop(50ms);
     EXPECT_EQ(events.closed, 1);
     EXPECT_EQ(events.messages, std::vector{kHello});
@@ -204,7 +204,7 @@ TEST_F(CrewConnectionTest, ClosesOnceAndSendsNothingAfterwards)
     connection->close();
     connection->send(kRoster);
     EXPECT_EQ(events.closed, 1);
-    ASSERT_TRUE(waitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, test::patience));
     EXPECT_TRUE(peer->readAll().isEmpty());
     test::runEventLoop(50ms);
     EXPECT_EQ(events.closed, 1);
@@ -239,7 +239,7 @@ TEST_F(CrewConnectionTest, OwnerMayDestroyTheConnectionFromAMessage)
     };
     // Both frames arrive in one read; the second is never delivered.
     peer->write(framed(kHello) + framed(kRoster));
-    ASSERT_TRUE(waitUntil([&] { return connection == nullptr; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return connection == nullptr; }, test::patience));
     test::runEventLoop(50ms);
     EXPECT_EQ(events.messages, std::vector{kHello});
     EXPECT_EQ(events.closed, 0);
@@ -254,7 +254,7 @@ TEST_F(CrewConnectionTest, ARefusedConnectionFailsAndCloses)
     CrewConnection connection("127.0.0.1", port);
     events.watch(connection);
     connection.start();
-    ASSERT_TRUE(waitUntil([&] { return events.closed == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return events.closed == 1; }, test::patience));
     EXPECT_EQ(events.ready, 0);
     EXPECT_EQ(log.count("Crew connection failed: Connection refused"), 1);
 }

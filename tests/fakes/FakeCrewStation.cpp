@@ -1,13 +1,9 @@
 #include "fakes/FakeCrewStation.h"
 
-#include <chrono>
 #include <span>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
 #include "crew/CrewFraming.h"
+#include "EventLoopWait.h"
 
 namespace viruro::test {
 
@@ -15,15 +11,7 @@ namespace {
 
 bool runUntil(const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(1000))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return waitUntil(done, patience);
 }
 
 } // namespace

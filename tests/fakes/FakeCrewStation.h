@@ -46,9 +46,9 @@ public:
                 found.push_back(*payload);
         return found;
     }
-    // Runs the event loop until `count` messages were read or a second passed.
+    // Runs the event loop until `count` messages were read, or for the test's patience.
     bool waitForMessages(std::size_t count);
-    // Runs the event loop until the connection ended or a second passed.
+    // Runs the event loop until the connection ended, or for the test's patience.
     bool waitForClose();
     void forget() { received_.clear(); }
 

@@ -96,7 +96,7 @@ TEST_F(AppModelCrewTest, ALiveSecondarySetsItsOwnSourcesAsideUntilItLeavesTheRol
     ASSERT_TRUE(model->mirror());
     settings->setCrewRole(CrewRole::standalone);
     turn();
-    ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, test::patience));
     EXPECT_EQ(backend->runningEngine()->device.uid, "mic-uid");
     EXPECT_FALSE(model->mirror());
     EXPECT_EQ(model->qlab().state(), QLabClient::State::off) << "QLab disabled shows off again";
@@ -251,13 +251,13 @@ TEST_F(AppModelCrewTest, APrimarySharesEveryIntervalAndASnapshotWithItsSecondari
     peer->forget();
 
     model->ingest(interval(91), clock.now());
-    ASSERT_TRUE(waitUntil([&] { return !peer->all<CrewMessage::Interval>().empty(); }, 1s));
+    ASSERT_TRUE(waitUntil([&] { return !peer->all<CrewMessage::Interval>().empty(); }, test::patience));
     std::vector<CrewMessage::Interval> sent = peer->all<CrewMessage::Interval>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_DOUBLE_EQ(CrewFraming::decodeInterval(sent.front().frame)->level, 91);
     // A snapshot that leaves after the interval carries the statistics it made.
     peer->forget();
-    ASSERT_TRUE(waitUntil([&] { return !peer->all<CrewMessage::State>().empty(); }, 1s));
+    ASSERT_TRUE(waitUntil([&] { return !peer->all<CrewMessage::State>().empty(); }, test::patience));
     EXPECT_EQ(peer->all<CrewMessage::State>().back().state.statistics, model->meter().statistics());
     EXPECT_TRUE(model->meter().level()) << "a primary measures for itself too";
 }

@@ -10,6 +10,10 @@
 
 namespace viruro::test {
 
+// How long a test waits for something that must happen: long enough for a loaded machine
+// under the sanitizers, and the wait ends as soon as it has happened.
+inline constexpr std::chrono::seconds patience{10};
+
 // Runs the event loop until `done` answers true or `timeout` has passed; true when done.
 inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {

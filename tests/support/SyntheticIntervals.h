@@ -34,4 +34,12 @@ inline Spectrum flatSpectrum(double level, std::optional<double> dominant = std:
     return spectrum;
 }
 
+// An interval at `level` dB SPL with every band at `bandLevel`, as a primary shares one.
+inline MeasurementInterval intervalWithSpectrum(double level, double bandLevel)
+{
+    MeasurementInterval result = interval(level);
+    result.spectrum = flatSpectrum(bandLevel);
+    return result;
+}
+
 } // namespace viruro::test

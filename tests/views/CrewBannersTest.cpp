@@ -17,6 +17,7 @@
 #include "fakes/FakeDnsSd.h"
 #include "model/AppSettings.h"
 #include "model/MeterModel.h"
+#include "platform/OutsideText.h"
 #include "qlab/QLabClient.h"
 #include "views/common/AccessibleAnnouncer.h"
 #include "views/common/RoleLabel.h"
@@ -56,6 +57,20 @@ struct CrewBannersTest : ::testing::Test {
     ManualClock clock{test::at(100)};
     test::FakeDnsSd dnsSd;
     CrewLink crew{dnsSd, clock, options()};
+};
+
+// A monitor with the crew's banners over it.
+struct BannersOverMonitor {
+    BannersOverMonitor(const Clock& clock, CrewLink& crew)
+        : meter(clock), monitor(meter, settings, qlab, nullptr, clock), overlays(monitor, crew, settings)
+    {
+    }
+
+    MeterModel meter;
+    AppSettings settings{nullptr, nullptr};
+    QLabClient qlab;
+    MonitorView monitor;
+    CrewOverlays overlays;
 };
 
 } // namespace
@@ -113,6 +128,14 @@ TEST(LostConnectionBannerTest, SearchingOnlyWithoutALinkedOrAFoundPrimary)
         EXPECT_EQ(test::words(wording.title), c.title) << c.what;
         EXPECT_EQ(wording.symbol, c.form == Form::lost ? Symbol::wifiExclamationmark : Symbol::antenna);
     }
+
+    // A primary of this station's name, whatever else is known: only a new name mends it.
+    const LostConnectionBanner::Wording clash
+        = LostConnectionBanner::wording("FOH", {"FOH"}, "FOH", std::string("FOH \u202eevil"));
+    EXPECT_EQ(clash.form, Form::nameClash);
+    EXPECT_EQ(clash.title,
+        QStringLiteral("Another station is called %1.").arg(OutsideText::isolated(QStringLiteral("FOH \u202eevil"))));
+    EXPECT_EQ(clash.explanation, QString::fromUtf8("Give this computer its own name in Settings \u203a Crew."));
 }
 
 TEST_F(CrewBannersTest, PendingUrgentMessagesStandAsBannersUntilThisStationAcknowledgesThem)
@@ -131,7 +154,7 @@ TEST_F(CrewBannersTest, PendingUrgentMessagesStandAsBannersUntilThisStationAckno
     EXPECT_EQ(first.gotIt().toolTip(), "Acknowledge (Ctrl+Return)");
 
     // Neither this station's own urgent message nor an ordinary one has a banner.
-    chat.receive(urgent("FOH", "own", 2), false);
+    chat.post(urgent("FOH", "own", 2));
     chat.receive(ChatMessage::make("Stage", "plain", test::at(3)), true);
     EXPECT_EQ(banners.bannerCount(), 1);
     EXPECT_TRUE(announced.isEmpty());
@@ -177,11 +200,9 @@ TEST_F(CrewBannersTest, PendingUrgentMessagesStandAsBannersUntilThisStationAckno
 // fades in over the greying column and out again.
 TEST_F(CrewBannersTest, OverTheMonitorTheBannersScaleLessAndTheLostLinkGreysTheColumn)
 {
-    MeterModel meter(clock);
-    AppSettings settings(nullptr, nullptr);
-    QLabClient qlab;
-    MonitorView monitor(meter, settings, qlab, nullptr, clock);
-    CrewOverlays overlays(monitor, crew, settings);
+    BannersOverMonitor over(clock, crew);
+    MonitorView& monitor = over.monitor;
+    CrewOverlays& overlays = over.overlays;
     crew.chat().receive(urgent("Stage", "Mic dead", 1, QuickAlert::micDead), true);
     monitor.resize(2000, 2400);
     monitor.show();
@@ -201,11 +222,12 @@ TEST_F(CrewBannersTest, OverTheMonitorTheBannersScaleLessAndTheLostLinkGreysTheC
     LostConnectionBanner& lost = overlays.lostConnection();
     EXPECT_TRUE(lost.isVisible());
     EXPECT_LT(monitor.greyness(), 1.0) << "eased in, not at once";
-    EXPECT_TRUE(test::waitUntil([&] { return monitor.greyness() == 1.0; }, 5s));
+    EXPECT_TRUE(test::waitUntil([&] { return monitor.greyness() == 1.0; }, test::patience));
     EXPECT_EQ(lost.geometry().center(), monitor.rect().center());
     EXPECT_EQ(lost.shown().form, LostConnectionBanner::Form::searching);
 
     overlays.setMirrorLive(true);
     monitor.setMirrorLive(true);
-    EXPECT_TRUE(test::waitUntil([&] { return !lost.isVisible() && monitor.greyness() == 0.0; }, 5s));
+    EXPECT_TRUE(test::waitUntil([&] { return !lost.isVisible() && monitor.greyness() == 0.0; }, test::patience));
 }
+

@@ -211,7 +211,7 @@ TEST_F(CrewViewsTest, TheListModelFollowsTheChatRowByRow)
     for (int i = 0; i < 497; ++i)
         chat.receive(message("Stage", "fill", 20 + i), false);
     removed.clear();
-    chat.receive(message("FOH", "last", 1000), false);
+    chat.post(message("FOH", "last", 1000));
     EXPECT_TRUE(matches());
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.last().at(1).toInt(), 0);
@@ -351,7 +351,7 @@ TEST_F(CrewViewsTest, GotItUnderABubbleAcknowledgesTheMessage)
     ChatListView list(crew);
     list.resize(320, 500);
     list.show();
-    ASSERT_TRUE(test::waitUntil([&] { return list.isVisible(); }, 1s));
+    ASSERT_TRUE(test::waitUntil([&] { return list.isVisible(); }, test::patience));
     list.doItemsLayout();
 
     const QModelIndex second = list.model()->index(1, 0);
@@ -381,6 +381,6 @@ TEST_F(CrewViewsTest, GotItUnderABubbleAcknowledgesTheMessage)
     const QRect shortRow = list.visualRect(list.model()->index(0, 0));
     EXPECT_GT(longRow.height(), shortRow.height() + 3 * list.fontMetrics().lineSpacing());
     EXPECT_TRUE(test::waitUntil(
-        [&] { return list.verticalScrollBar()->value() == list.verticalScrollBar()->maximum(); }, 2s))
+        [&] { return list.verticalScrollBar()->value() == list.verticalScrollBar()->maximum(); }, test::patience))
         << "the newest message glides into view";
 }

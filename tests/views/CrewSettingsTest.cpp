@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include "common/Clock.h"
 #include "crew/CrewLink.h"
 #include "fakes/FakeDnsSd.h"
+#include "platform/OutsideText.h"
 #include "views/common/ViewText.h"
 #include "views/settings/CrewSettings.h"
 #include "views/settings/SettingsSection.h"
@@ -175,4 +177,30 @@ TEST_F(CrewSettingsTest, ClearChatEmptiesThisStationsCopyOnceThereIsOne)
     EXPECT_TRUE(crew->chat().messages().empty());
     EXPECT_EQ(crew->chat().unreadCount(), 0);
     EXPECT_FALSE(clear.isEnabled());
+}
+
+// Each keystroke renames the station at once, so the warning stands while the name is one the
+// crew already has, and while the link reports a clash.
+TEST_F(CrewSettingsTest, TheNameOfAnotherStationIsWarnedAbout)
+{
+    auto& name = child<QLineEdit>(*pane, "stationName");
+    auto& warning = child<QLabel>(*pane, "nameWarning");
+    chooseRole(CrewRole::secondary);
+    EXPECT_FALSE(shows("nameWarning"));
+
+    typeKeys(name, "FOH");
+    dnsSd.browser()->add("FOH");
+    EXPECT_TRUE(shows("nameWarning"));
+    EXPECT_EQ(warning.text(), QStringLiteral("Another station is called %1. Give this computer its own name in "
+                                             "Settings \u203a Crew.")
+                                  .arg(OutsideText::isolated(QStringLiteral("FOH"))));
+    typeKeys(name, " 2");
+    dnsSd.browser()->add("FOH");
+    EXPECT_FALSE(shows("nameWarning"));
+
+    // A blank name stands for the computer's.
+    EXPECT_FALSE(CrewSettings::nameWarning(" ", "FOH", *crew).isEmpty());
+    EXPECT_TRUE(CrewSettings::nameWarning(" ", "Booth Mac", *crew).isEmpty());
+    chooseRole(CrewRole::standalone);
+    EXPECT_FALSE(shows("nameWarning"));
 }

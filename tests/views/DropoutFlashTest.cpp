@@ -139,7 +139,7 @@ TEST_F(DropoutFlashTest, FlashesForEachUrgentMessageFromAnotherStationWhateverTh
     chat.receive(ChatMessage::make("Stage", "stop", at(1), true), true);
     EXPECT_EQ(flashes, 1);
     chat.receive(ChatMessage::make("Stage", "fyi", at(2)), true);
-    chat.receive(ChatMessage::make("FOH", "own", at(3), true), true);
+    chat.post(ChatMessage::make("FOH", "own", at(3), true));
     chat.receive(ChatMessage::make("Stage", "history", at(4), true), false);
     EXPECT_EQ(flashes, 1) << "plain, own and history messages raise no count";
     chat.clear();

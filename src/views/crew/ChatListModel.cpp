@@ -56,7 +56,8 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const
 
 bool ChatListModel::isMine(int row) const
 {
-    return message(row).sender == crew_.stationName();
+    // Sent here, not merely under this station's name.
+    return crew_.chat().isOwn(message(row));
 }
 
 const std::string& ChatListModel::stationName() const

@@ -6,11 +6,13 @@
 #include <QVBoxLayout>
 
 #include "model/AppSettings.h"
+#include "platform/OutsideText.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/Typography.h"
 #include "views/common/ViewText.h"
 #include "views/common/WindowScale.h"
 #include "views/crew/ActivitySpinner.h"
+#include "views/crew/NameClashText.h"
 
 namespace viruro {
 
@@ -31,8 +33,10 @@ QLabel* centredLabel(QColor color, QWidget* parent)
 } // namespace
 
 LostConnectionBanner::Wording LostConnectionBanner::wording(const std::optional<std::string>& primaryName,
-    const StationNames& availablePrimaries, const QString& preferredPrimary)
+    const StationNames& availablePrimaries, const QString& preferredPrimary, const std::optional<std::string>& nameClash)
 {
+    if (nameClash)
+        return {Form::nameClash, Symbol::warningFill, NameClashText::title(*nameClash), NameClashText::advice()};
     if (!primaryName && availablePrimaries.empty())
         return {Form::searching, Symbol::antenna, QStringLiteral("Looking for the primary computer\u2026"),
             QStringLiteral("Make sure Viruro Live is running on the FOH computer with Crew set to Primary, on the same "
@@ -57,9 +61,11 @@ LostConnectionBanner::LostConnectionBanner(const CrewLink& crew, const AppSettin
     explanation_ = centredLabel(QColor(255, 255, 255, 230), this);
     column->addWidget(explanation_);
     spinner_ = new ActivitySpinner(Qt::white, this);
+    spinner_->setObjectName(QStringLiteral("activity"));
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
     connect(&crew, &CrewLink::primaryNameChanged, this, &LostConnectionBanner::refresh);
     connect(&crew, &CrewLink::availablePrimariesChanged, this, &LostConnectionBanner::refresh);
+    connect(&crew, &CrewLink::nameClashChanged, this, &LostConnectionBanner::refresh);
     connect(&settings, &AppSettings::crewPrimaryChanged, this, &LostConnectionBanner::refresh);
     setScale(1);
     refresh();
@@ -83,11 +89,14 @@ void LostConnectionBanner::setScale(double scale)
 
 void LostConnectionBanner::refresh()
 {
-    shown_ = wording(crew_.primaryName(), crew_.availablePrimaries(), settings_.crewPrimary());
+    shown_ = wording(crew_.primaryName(), crew_.availablePrimaries(), settings_.crewPrimary(), crew_.nameClash());
     title_->setText(shown_.title);
     explanation_->setText(shown_.explanation);
+    // Nothing to wait for until one of the two stations is renamed.
+    spinner_->setVisible(shown_.form != Form::nameClash);
     // One element for the screen reader: the title and the explanation together.
-    setAccessibleName(OutsideText::withoutBidiControls(shown_.title + QStringLiteral(". ") + shown_.explanation));
+    const QString separator = shown_.form == Form::nameClash ? QStringLiteral(" ") : QStringLiteral(". ");
+    setAccessibleName(OutsideText::withoutBidiControls(shown_.title + separator + shown_.explanation));
     updateGeometry();
     update();
 }

@@ -19,10 +19,11 @@ class AppSettings;
 
 // The large red panel over the dimmed monitor of a crew secondary whose primary's readings
 // stopped: either the link to a known primary is lost and will come back by itself, or no
-// primary can be found at all.
+// primary can be found at all, or the primary it reached has this station's name, which
+// only a new name mends.
 class LostConnectionBanner final : public QWidget {
 public:
-    enum class Form { searching, lost };
+    enum class Form { searching, lost, nameClash };
     struct Wording {
         Form form = Form::searching;
         Symbol symbol = Symbol::antenna;
@@ -32,10 +33,11 @@ public:
 
     static constexpr double maximumWidth = 560;
 
-    // Searching while no primary is linked and none is found; lost otherwise, naming the
-    // linked primary, else the preferred one, else "the primary".
+    // The name clash while there is one; otherwise searching while no primary is linked and
+    // none is found, and lost otherwise, naming the linked primary, else the preferred one,
+    // else "the primary".
     static Wording wording(const std::optional<std::string>& primaryName, const StationNames& availablePrimaries,
-        const QString& preferredPrimary);
+        const QString& preferredPrimary, const std::optional<std::string>& nameClash = std::nullopt);
 
     LostConnectionBanner(const CrewLink& crew, const AppSettings& settings, QWidget* parent = nullptr);
 

@@ -5,13 +5,16 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "model/AppSettings.h"
+#include "views/common/RoleLabel.h"
 #include "views/common/ViewText.h"
 #include "views/crew/CrewStatusLabel.h"
+#include "views/crew/NameClashText.h"
 #include "views/settings/SettingsSection.h"
 
 namespace viruro {
@@ -31,7 +34,7 @@ QWidget* trailingRow(QWidget* content, QWidget* parent)
 } // namespace
 
 CrewSettings::CrewSettings(AppSettings& settings, CrewLink& crew, const QString& computerName, QWidget* parent)
-    : SettingsForm(parent), settings_(settings), crew_(crew)
+    : SettingsForm(parent), settings_(settings), crew_(crew), computerName_(computerName)
 {
     role_ = addSection();
     auto* roleChoices = new QWidget(this);
@@ -55,6 +58,12 @@ CrewSettings::CrewSettings(AppSettings& settings, CrewLink& crew, const QString&
     stationName_->setPlaceholderText(namePrompt(computerName));
     role_->addRow(QStringLiteral("Station Name"), stationName_);
     connect(stationName_, &QLineEdit::textEdited, &settings_, &AppSettings::setStationName);
+
+    nameWarning_ = new RoleLabel(ColorRole::red, this);
+    nameWarning_->setObjectName(QStringLiteral("nameWarning"));
+    nameWarning_->setTextFormat(Qt::PlainText);
+    nameWarning_->setWordWrap(true);
+    role_->addRow(nameWarning_);
 
     status_ = new CrewStatusLabel(crew_, this);
     status_->setObjectName(QStringLiteral("crewStatus"));
@@ -81,7 +90,9 @@ CrewSettings::CrewSettings(AppSettings& settings, CrewLink& crew, const QString&
     for (auto changed : {&AppSettings::crewRoleChanged, &AppSettings::stationNameChanged,
              &AppSettings::crewPrimaryChanged})
         connect(&settings_, changed, this, &CrewSettings::refresh);
-    connect(&crew_, &CrewLink::availablePrimariesChanged, this, &CrewSettings::refresh);
+    for (auto changed : {&CrewLink::availablePrimariesChanged, &CrewLink::stationsChanged,
+             &CrewLink::stationNameChanged, &CrewLink::nameClashChanged})
+        connect(&crew_, changed, this, &CrewSettings::refresh);
     connect(&crew_.chat(), &CrewChat::messagesChanged, this, &CrewSettings::refresh);
     refresh();
 }
@@ -114,6 +125,25 @@ QString CrewSettings::namePrompt(const QString& computerName)
     return computerName.isEmpty() ? QStringLiteral("FOH") : computerName;
 }
 
+QString CrewSettings::nameWarning(const QString& typedName, const QString& computerName, const CrewLink& crew)
+{
+    if (!crew.isInCrew())
+        return {};
+    if (const std::optional<std::string>& clash = crew.nameClash())
+        return NameClashText::text(*clash);
+    const std::string name
+        = (CrewLink::isBlankName(typedName.toStdString()) ? computerName : typedName).toStdString();
+    // The crew as the link knows it, but for this station's own entry.
+    StationNames others = crew.stations();
+    if (auto own = std::find(others.begin(), others.end(), crew.stationName()); own != others.end())
+        others.erase(own);
+    if (crew.role() == CrewRole::secondary)
+        others.insert(others.end(), crew.availablePrimaries().begin(), crew.availablePrimaries().end());
+    if (std::find(others.begin(), others.end(), name) != others.end())
+        return NameClashText::text(name);
+    return {};
+}
+
 void CrewSettings::refresh()
 {
     const CrewRole role = settings_.crewRole();
@@ -121,6 +151,9 @@ void CrewSettings::refresh()
     if (stationName_->text() != settings_.stationName())
         stationName_->setText(settings_.stationName());
     stationName_->setEnabled(role != CrewRole::standalone);
+    const QString warning = nameWarning(stationName_->text(), computerName_, crew_);
+    nameWarning_->setText(warning);
+    role_->setRowVisible(nameWarning_, !warning.isEmpty());
     role_->setRowVisible(status_, role != CrewRole::standalone);
     role_->setFooter(roleFooter(role));
 

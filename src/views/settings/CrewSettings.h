@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -44,6 +45,10 @@ public:
     static QString roleFooter(CrewRole role);
     // The placeholder of the station-name field.
     static QString namePrompt(const QString& computerName);
+    // The warning under the station name, empty when there is none: the clash the link
+    // reports, or the name this station takes (`typedName`, blank for the computer's name)
+    // found among the other stations of the crew as the link knows it.
+    static QString nameWarning(const QString& typedName, const QString& computerName, const CrewLink& crew);
 
 private:
     void refresh();
@@ -51,11 +56,13 @@ private:
 
     AppSettings& settings_;
     CrewLink& crew_;
+    QString computerName_;
     std::vector<Choice> choices_;
 
     SettingsSection* role_;
     QButtonGroup* roles_;
     QLineEdit* stationName_;
+    QLabel* nameWarning_;
     QWidget* status_;
     SettingsSection* primary_;
     QComboBox* connectTo_;

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QTimer>
+
+#include "crew/CrewLinkOptions.h"
+#include "crew/CrewMessage.h"
+#include "network/DnsSd.h"
+
+class QTcpServer;
+
+namespace viruro {
+
+class CrewChat;
+class CrewConnection;
+
+using StationNames = std::vector<std::string>;
+
+// A primary's side of the crew link: it listens for secondaries, advertises the crew service
+// under the station name, greets every connection with its hello and the chat's history,
+// keeps the crew's roster, sends what it is given to every connection it took in, and stores
+// and relays the chat and acknowledgements of the secondaries.
+//
+// Nobody is authenticated: any host that reaches the port can join. Within that, the hub takes
+// chat and acknowledgements only from a connection that said hello, and only in the name it
+// said hello with; one name belongs to one connection at a time (a second hello under a held
+// name is that station coming back, and its older connection closes); a secondary that says
+// hello with this station's own name stays outside the crew, and the hub reports the clash
+// while that connection is open; and it holds at most `maximumConnections` at a time.
+//
+// Main thread only.
+class CrewHub final : public QObject {
+    Q_OBJECT
+
+public:
+    // Each connection gets the history and everything shared: a bound on what one primary
+    // serves to whoever connects.
+    static constexpr std::size_t maximumConnections = 32;
+
+    // `dnsSd`, `chat` and `options` outlive the hub. Nothing starts until start().
+    CrewHub(DnsSd& dnsSd, CrewChat& chat, const CrewLinkOptions& options, std::string stationName,
+        QObject* parent = nullptr);
+    // Drops the connections without their close handling.
+    ~CrewHub() override;
+
+    // Listens and advertises; a listener or an advertisement that fails is tried again after
+    // the restart delay.
+    void start();
+    // Stops listening and advertising and closes every connection, each with its usual
+    // handling, so the others hear a shorter roster first.
+    void stop();
+
+    // To every connection taken in, named or not, except `except`.
+    void broadcast(const CrewMessage& message, std::optional<std::uint64_t> except = std::nullopt);
+    // Whether anybody is there to share with.
+    bool hasSecondaries() const;
+
+    // This station's name, then the secondaries that said hello, in the localized order.
+    const StationNames& stations() const { return stations_; }
+    // How many secondaries said hello.
+    int namedCount() const { return static_cast<int>(stations_.size()) - 1; }
+    // The name a secondary said hello with that is this station's own, while its connection
+    // is open.
+    const std::optional<std::string>& nameClash() const { return nameClash_; }
+
+    // Where it accepts secondaries; 0 while it does not listen.
+    quint16 listeningPort() const;
+    // Connections held, named or not, kept out or not.
+    std::size_t connectionCount() const { return secondaries_.size(); }
+    bool isRestartPending() const { return restartTimer_.isActive(); }
+
+signals:
+    void stationsChanged();
+    void nameClashChanged();
+
+private:
+    struct Secondary {
+        std::unique_ptr<CrewConnection> connection;
+        // Said hello with this station's own name: it gets nothing and is heard in nothing.
+        bool keptOut = false;
+    };
+
+    void listen();
+    void advertise();
+    void restart();
+    void accept();
+    void handle(const CrewMessage& message, std::uint64_t id);
+    void hello(const CrewMessage::Hello& hello, std::uint64_t id);
+    void closed(std::uint64_t id);
+    void updateStations();
+
+    DnsSd& dnsSd_;
+    CrewChat& chat_;
+    const CrewLinkOptions& options_;
+    const std::string stationName_;
+
+    std::unique_ptr<QTcpServer> listener_;
+    std::unique_ptr<DnsSdPublisher> publisher_;
+    bool advertisingFailureLogged_ = false;
+    // Every connection accepted, in order.
+    std::map<std::uint64_t, Secondary> secondaries_;
+    std::uint64_t nextConnectionID_ = 0;
+    StationNames stations_;
+    std::optional<std::string> nameClash_;
+    QTimer restartTimer_;
+};
+
+} // namespace viruro

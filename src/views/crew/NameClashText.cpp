@@ -1,0 +1,22 @@
+#include "views/crew/NameClashText.h"
+
+#include "platform/OutsideText.h"
+
+namespace viruro::NameClashText {
+
+QString title(const std::string& name)
+{
+    return QStringLiteral("Another station is called %1.").arg(OutsideText::isolated(QString::fromStdString(name)));
+}
+
+QString advice()
+{
+    return QStringLiteral("Give this computer its own name in Settings \u203a Crew.");
+}
+
+QString text(const std::string& name)
+{
+    return title(name) + QLatin1Char(' ') + advice();
+}
+
+} // namespace viruro::NameClashText

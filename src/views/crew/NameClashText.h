@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include <QString>
+
+namespace viruro::NameClashText {
+
+// What a station says while another one of the crew has its name: which name, then how to
+// mend it. The name comes from the other station and is isolated from the words around it.
+QString title(const std::string& name);
+QString advice();
+// Both, as one paragraph.
+QString text(const std::string& name);
+
+} // namespace viruro::NameClashText

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Clock.h"
+#include "crew/CrewChat.h"
+#include "crew/CrewClient.h"
+#include "crew/CrewFraming.h"
+#include "EventLoopWait.h"
+#include "fakes/FakeCrewStation.h"
+#include "fakes/FakeDnsSd.h"
+#include "LogCapture.h"
+#include "SyntheticIntervals.h"
+#include "TestDates.h"
+
+using namespace viruro;
+using namespace std::chrono_literals;
+using test::FakeCrewPrimary;
+using test::patience;
+using test::waitUntil;
+
+namespace {
+
+using Kinds = std::vector<std::string>;
+
+// A secondary's client called Stage Left, finding scripted primaries on loopback through a
+// discovery the test drives, with every delay short.
+class CrewClientTest : public ::testing::Test {
+protected:
+    CrewClientTest()
+    {
+        options.restartDelay = 150ms;
+        options.reconnectDelay = 60ms;
+        options.watchdogInterval = 10ms;
+        chat.setStationName("Stage Left");
+    }
+
+    CrewClient& start(const std::string& preferred = "")
+    {
+        client = std::make_unique<CrewClient>(dnsSd, clock, chat, options, "Stage Left");
+        client->onInterval = [this](const MeasurementInterval& interval) { intervals.push_back(interval); };
+        client->onState = [this](const MirrorState& state) { states.push_back(state); };
+        client->start(preferred);
+        return *client;
+    }
+
+    // Makes the browser find `name` and resolves it to `port` on loopback.
+    void advertise(const std::string& name, quint16 port)
+    {
+        dnsSd.browser()->add(name);
+        resolve(name, port);
+    }
+    void resolve(const std::string& name, quint16 port)
+    {
+        for (test::FakeDnsSd::Resolver* resolver : dnsSd.resolvers(name))
+            resolver->resolve(DnsSdResolver::Resolution{name + ".local", "127.0.0.1", port, {}});
+    }
+    bool becomes(const CrewLinkStatus& status)
+    {
+        return waitUntil([&] { return client->status() == status; }, patience);
+    }
+
+    ManualClock clock;
+    test::FakeDnsSd dnsSd;
+    CrewChat chat;
+    CrewLinkOptions options;
+    std::unique_ptr<CrewClient> client;
+    std::vector<MeasurementInterval> intervals;
+    std::vector<MirrorState> states;
+};
+
+} // namespace
+
+TEST_F(CrewClientTest, LinksToThePrimaryAndHandsOnWhatArrives)
+{
+    FakeCrewPrimary foh("FOH");
+    start();
+    EXPECT_EQ(client->status(), CrewLinkStatus::searching());
+    EXPECT_EQ(client->stations(), (StationNames{"Stage Left"}));
+    ASSERT_NE(dnsSd.browser(), nullptr);
+    EXPECT_EQ(dnsSd.browser()->type, "_viruro._tcp");
+
+    advertise("FOH", foh.port());
+    EXPECT_EQ(client->availablePrimaries(), (StationNames{"FOH"}));
+    EXPECT_EQ(client->status(), CrewLinkStatus::connecting("FOH"));
+    ASSERT_TRUE(foh.waitForPeers(1));
+    ASSERT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
+    ASSERT_TRUE(foh.peer()->waitForMessages(1));
+    EXPECT_EQ(foh.peer()->all<CrewMessage::Hello>().front(), (CrewMessage::Hello{"Stage Left", CrewRole::secondary}));
+
+    // A payload one byte short is dropped; the next interval gets through.
+    std::vector<std::uint8_t> frame = CrewFraming::encode(test::intervalWithSpectrum(94, 60));
+    foh.peer()->send({CrewMessage::Interval{std::vector<std::uint8_t>(frame.begin(), frame.end() - 1)}});
+    foh.peer()->send({CrewMessage::Interval{frame}});
+    MirrorState state;
+    state.station = "FOH renamed";
+    foh.peer()->send({CrewMessage::State{state}});
+    foh.peer()->send({CrewMessage::Roster{{"FOH", "Stage Left"}}});
+    ASSERT_TRUE(waitUntil([&] { return client->stations().size() == 2; }, patience));
+    ASSERT_EQ(intervals.size(), 1u);
+    EXPECT_EQ(intervals.front().level, 94);
+    EXPECT_TRUE(client->isReceiving());
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(client->primaryName(), "FOH renamed");
+
+    // Receiving while the last interval is under 2 s old.
+    clock.advance(Seconds(1.99));
+    client->checkReceiving();
+    EXPECT_TRUE(client->isReceiving());
+    clock.advance(Seconds(0.01));
+    EXPECT_TRUE(waitUntil([&] { return !client->isReceiving(); }, patience));
+}
+
+TEST_F(CrewClientTest, ALostPrimaryAndAFailedBrowserAreRetriedApart)
+{
+    FakeCrewPrimary foh("FOH");
+    start();
+    advertise("FOH", foh.port());
+    ASSERT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
+    foh.peer()->send({CrewMessage::Roster{{"FOH", "Stage Left", "Mon"}}});
+    ASSERT_TRUE(waitUntil([&] { return client->stations().size() == 3; }, patience));
+
+    dnsSd.browser()->fail();
+    EXPECT_TRUE(client->isRestartPending());
+    foh.peer()->close();
+    ASSERT_TRUE(becomes(CrewLinkStatus::searching()));
+    EXPECT_EQ(client->stations(), (StationNames{"Stage Left"}));
+    EXPECT_EQ(client->primaryName(), std::nullopt);
+    // The 2 s reconnect does not replace the 3 s restart of the browser.
+    EXPECT_TRUE(client->isReconnectPending());
+    EXPECT_TRUE(client->isRestartPending());
+
+    ASSERT_TRUE(foh.waitForPeers(2));
+    ASSERT_TRUE(waitUntil([&] { return dnsSd.browsersMade() == 2; }, patience));
+    EXPECT_NE(dnsSd.browser(), nullptr);
+    client->stop();
+    EXPECT_FALSE(client->isRestartPending());
+    EXPECT_FALSE(client->isReconnectPending());
+}
+
+TEST_F(CrewClientTest, AFailedResolutionIsTriedAgainWhileThePrimaryIsListed)
+{
+    FakeCrewPrimary foh("FOH");
+    start();
+    dnsSd.browser()->add("FOH");
+    ASSERT_EQ(dnsSd.resolvers("FOH").size(), 1u);
+    dnsSd.resolvers("FOH").front()->fail();
+    EXPECT_EQ(client->status(), CrewLinkStatus::searching());
+    ASSERT_TRUE(waitUntil([&] { return dnsSd.resolversMade() == 2 && dnsSd.resolvers("FOH").size() == 1; }, patience));
+    resolve("FOH", foh.port());
+    EXPECT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
+    EXPECT_EQ(dnsSd.resolversMade(), 2);
+}
+
+TEST_F(CrewClientTest, ItsHelloLeadsWhatItSendsWhileTheConnectionOpens)
+{
+    FakeCrewPrimary foh("FOH", false);
+    start();
+    advertise("FOH", foh.port());
+    ASSERT_EQ(client->status(), CrewLinkStatus::connecting("FOH"));
+    const Uuid seen = Uuid::random();
+    client->send({CrewMessage::Acknowledge{seen, "Stage Left"}});
+    ASSERT_TRUE(foh.waitForPeers(1));
+    ASSERT_TRUE(foh.peer()->waitForMessages(2));
+    EXPECT_EQ(foh.peer()->kinds(), (Kinds{"hello", "acknowledge"}));
+}
+
+TEST_F(CrewClientTest, KeepsItsPrimaryUntilThePreferredOneIsChosenAgain)
+{
+    FakeCrewPrimary first("A stage");
+    FakeCrewPrimary preferred("B stage");
+    start("B stage");
+    advertise("A stage", first.port());
+    ASSERT_TRUE(becomes(CrewLinkStatus::connected("A stage")));
+    advertise("B stage", preferred.port());
+    EXPECT_EQ(client->availablePrimaries(), (StationNames{"A stage", "B stage"}));
+    EXPECT_EQ(client->status(), CrewLinkStatus::connected("A stage"));
+
+    // With no preference it takes the first one found again; then it moves over at once.
+    client->setPreferredPrimary("");
+    EXPECT_EQ(client->status(), CrewLinkStatus::connecting("A stage"));
+    ASSERT_TRUE(becomes(CrewLinkStatus::connected("A stage")));
+    client->setPreferredPrimary("B stage");
+    EXPECT_EQ(client->status(), CrewLinkStatus::connecting("B stage"));
+    ASSERT_TRUE(preferred.waitForPeers(1));
+    EXPECT_TRUE(first.peer()->waitForClose());
+    EXPECT_TRUE(becomes(CrewLinkStatus::connected("B stage")));
+    EXPECT_EQ(first.peers().size(), 2u);
+    EXPECT_EQ(preferred.peers().size(), 1u);
+}
+
+// Two stations of one name would take each other's urgent messages for their own.
+TEST_F(CrewClientTest, APrimaryOfThisStationsNameIsAClashAndNothingOfItIsTaken)
+{
+    test::LogCapture log("Viruro.Crew");
+    FakeCrewPrimary twin("Stage Left");
+    start();
+    advertise("Stage Left", twin.port());
+    ASSERT_TRUE(twin.waitForPeers(1));
+    ASSERT_TRUE(waitUntil([&] { return client->nameClash().has_value(); }, patience));
+    EXPECT_EQ(client->nameClash(), "Stage Left");
+    EXPECT_EQ(client->status(), CrewLinkStatus::connecting("Stage Left"));
+    EXPECT_EQ(log.count("Stayed out of the crew of Stage Left"), 1);
+
+    // Nothing of it is taken, and nothing goes to it, until it says hello with a name of its
+    // own: what it sent before was handled by then.
+    test::FakeCrewPeer& primary = *twin.peer();
+    primary.send({CrewMessage::Interval{CrewFraming::encode(test::intervalWithSpectrum(94, 60))}});
+    primary.send({CrewMessage::Chat{ChatMessage::make("Stage Left", "Mic dead", test::at(1), true)}});
+    primary.send({CrewMessage::Roster{{"Stage Left", "Mon"}}});
+    client->send({CrewMessage::Acknowledge{Uuid::random(), "Stage Left"}});
+    primary.hello("FOH", CrewRole::primary);
+    ASSERT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
+    EXPECT_EQ(client->nameClash(), std::nullopt);
+    EXPECT_TRUE(intervals.empty());
+    EXPECT_TRUE(chat.messages().empty());
+    EXPECT_FALSE(client->isReceiving());
+    EXPECT_EQ(client->stations(), (StationNames{"Stage Left"}));
+    const Uuid seen = Uuid::random();
+    client->send({CrewMessage::Acknowledge{seen, "Stage Left"}});
+    ASSERT_TRUE(primary.waitForMessages(2));
+    EXPECT_EQ(primary.kinds(), (Kinds{"hello", "acknowledge"}));
+    EXPECT_EQ(primary.all<CrewMessage::Acknowledge>().front().messageID, seen);
+
+    // The clash goes with the connection.
+    primary.hello("Stage Left", CrewRole::primary);
+    ASSERT_TRUE(waitUntil([&] { return client->nameClash().has_value(); }, patience));
+    EXPECT_EQ(client->primaryName(), std::nullopt);
+    primary.close();
+    EXPECT_TRUE(becomes(CrewLinkStatus::searching()));
+    EXPECT_EQ(client->nameClash(), std::nullopt);
+}
