@@ -40,6 +40,15 @@ std::string ChatMessage::limitedText(std::string text)
     return text;
 }
 
+std::size_t ChatMessage::textLength(const QString& text)
+{
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    std::size_t characters = 0;
+    while (boundaries.toNextBoundary() != -1)
+        ++characters;
+    return characters;
+}
+
 Json ChatMessage::toJson() const
 {
     Json json = Json::object();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "common/Date.h"
 #include "common/Json.h"
 #include "common/Uuid.h"
@@ -34,6 +36,8 @@ struct ChatMessage {
 
     // `text` cut after maximumTextLength characters, never inside one.
     static std::string limitedText(std::string text);
+    // The characters (grapheme clusters) of `text`, as the limit counts them.
+    static std::size_t textLength(const QString& text);
 
     Json toJson() const;
     // Throws JsonDecodingError on a missing required key, a wrong type, a bad identity or

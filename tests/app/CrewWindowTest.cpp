@@ -19,6 +19,7 @@
 #include "model/AppModel.h"
 #include "model/AppearanceMode.h"
 #include "EventLoopWait.h"
+#include "views/crew/ChatComposer.h"
 #include "views/crew/CrewChatPanel.h"
 #include "views/crew/CrewOverlays.h"
 #include "views/crew/LostConnectionBanner.h"
@@ -144,6 +145,8 @@ TEST_F(CrewWindowTest, RendersTheChatInBothAppearances)
     chat.receive(ChatMessage::make("Monitors", "Feedback", clock.now() - Seconds(5), true, QuickAlert::feedback), true);
     window().setShowsChat(true);
     window().resize(1300, 900);
+    // A draft near the longest a message may be counts what is left.
+    window().chatPanel().composer().field().setPlainText(QString(1990, QLatin1Char('a')));
     for (const CrewRole role : {CrewRole::primary, CrewRole::secondary}) {
         crew().configure(role, role == CrewRole::primary ? "FOH" : "Stage right", "FOH");
         // The monitor greys out and the lost-connection banner fades in on the secondary.

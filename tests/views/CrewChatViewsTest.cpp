@@ -273,6 +273,45 @@ TEST_F(CrewViewsTest, ThePanelSendsTrimmedDraftsAndResetsTheComposerEveryTime)
             + (oneLine - composer.field().fontMetrics().lineSpacing()));
 }
 
+// The composer takes no more than a message holds, counted as the limit counts (characters
+// as the reader sees them, the blanks around the text left out), rather than cutting a
+// longer message when it is sent.
+TEST(ChatComposerTest, StopsTakingTextAtTheLimitAndCountsWhatIsLeftNearIt)
+{
+    ChatComposer composer;
+    MessageField& field = composer.field();
+    const auto type = [&](const QString& text) {
+        field.moveCursor(QTextCursor::End);
+        field.insertPlainText(text);
+    };
+    const QString thumb = QString::fromUtf8("\U0001F44D\U0001F3FD"); // one character of two code points
+
+    field.setPlainText(QStringLiteral("  ") + QString(1799, QLatin1Char('a')));
+    EXPECT_FALSE(composer.count().isVisibleTo(&composer)) << "the blanks before it do not count";
+    type(QStringLiteral("b"));
+    EXPECT_TRUE(composer.count().isVisibleTo(&composer));
+    EXPECT_EQ(composer.count().text(), "200 left");
+
+    // A long paste keeps what fits, and a character goes whole.
+    type(QString(198, QLatin1Char('c')) + thumb + QStringLiteral("d") + thumb);
+    EXPECT_EQ(field.length(), 2000u);
+    EXPECT_TRUE(composer.draft().endsWith(QLatin1Char('c') + thumb + QLatin1Char('d')));
+    EXPECT_EQ(composer.count().text(), "0 left");
+    EXPECT_EQ(composer.count().role(), ColorRole::red);
+    type(QStringLiteral("e"));
+    EXPECT_TRUE(composer.draft().endsWith(thumb + QLatin1Char('d')));
+    type(QStringLiteral(" \n "));
+    EXPECT_TRUE(composer.draft().endsWith(thumb + QStringLiteral("d \n ")));
+
+    // Room again once something goes.
+    QTextCursor cursor = field.textCursor();
+    cursor.setPosition(2);
+    cursor.deleteChar();
+    EXPECT_EQ(composer.count().text(), "1 left");
+    composer.send();
+    EXPECT_FALSE(composer.count().isVisibleTo(&composer));
+}
+
 TEST_F(CrewViewsTest, OnScreenThePanelCountsNothingUnreadAndASecondaryWithoutALinkCannotSend)
 {
     crew.configure(CrewRole::secondary, "Stage", "FOH");

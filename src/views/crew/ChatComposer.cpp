@@ -5,10 +5,15 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 
+#include "crew/ChatMessage.h"
+#include "views/common/RoleLabel.h"
 #include "views/common/Symbol.h"
 
 namespace viruro {
@@ -21,7 +26,38 @@ MessageField::MessageField(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { updateGeometry(); });
+    connect(document(), &QTextDocument::contentsChange, this,
+        [this](int position, int, int added) { keepWithinLimit(position, added); });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { updateGeometry(); });
+}
+
+std::size_t MessageField::length() const
+{
+    return ChatMessage::textLength(toPlainText().trimmed());
+}
+
+void MessageField::keepWithinLimit(int position, int added)
+{
+    if (added <= 0 || limiting_)
+        return;
+    const std::size_t length = this->length();
+    if (length <= ChatMessage::maximumTextLength)
+        return;
+    // What came in last goes, from its end, whole characters at a time: the draft held no
+    // more than the limit before.
+    const QString text = toPlainText();
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    const int end = std::min<int>(position + added, static_cast<int>(text.size()));
+    boundaries.setPosition(end);
+    int cut = end;
+    for (std::size_t excess = length - ChatMessage::maximumTextLength; excess > 0 && cut > position; --excess)
+        cut = std::max<int>(position, static_cast<int>(boundaries.toPreviousBoundary()));
+    limiting_ = true;
+    QTextCursor cursor(document());
+    cursor.setPosition(cut);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    limiting_ = false;
 }
 
 int MessageField::heightForLines(int lines) const
@@ -73,6 +109,11 @@ ChatComposer::ChatComposer(QWidget* parent) : QWidget(parent)
     field_ = new MessageField(this);
     row->addWidget(field_, 1, Qt::AlignVCenter);
 
+    count_ = new RoleLabel(ColorRole::secondary, this);
+    count_->setObjectName(QStringLiteral("charactersLeft"));
+    count_->hide();
+    row->addWidget(count_, 0, Qt::AlignVCenter);
+
     send_ = new QToolButton(this);
     send_->setIcon(Symbols::icon(Symbol::paperplaneFill, ColorRole::accent));
     send_->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -84,10 +125,10 @@ ChatComposer::ChatComposer(QWidget* parent) : QWidget(parent)
 
     connect(urgent_, &QToolButton::toggled, this, &ChatComposer::refreshUrgent);
     connect(field_, &MessageField::submitted, this, &ChatComposer::send);
-    connect(field_, &QPlainTextEdit::textChanged, this, &ChatComposer::refreshSendButton);
+    connect(field_, &QPlainTextEdit::textChanged, this, &ChatComposer::refreshDraft);
     connect(send_, &QToolButton::clicked, this, &ChatComposer::send);
     refreshUrgent();
-    refreshSendButton();
+    refreshDraft();
 }
 
 QString ChatComposer::draft() const
@@ -135,9 +176,20 @@ void ChatComposer::changeEvent(QEvent* event)
         refreshUrgent();
 }
 
-void ChatComposer::refreshSendButton()
+QString ChatComposer::countText(std::size_t left)
+{
+    return QStringLiteral("%1 left").arg(QLocale().toString(static_cast<qulonglong>(left)));
+}
+
+void ChatComposer::refreshDraft()
 {
     send_->setEnabled(!trimmed(draft()).isEmpty());
+    const std::size_t length = std::min(field_->length(), ChatMessage::maximumTextLength);
+    const std::size_t left = ChatMessage::maximumTextLength - length;
+    count_->setVisible(left <= countFrom);
+    count_->setText(countText(left));
+    count_->setRole(left == 0 ? ColorRole::red : ColorRole::secondary);
+    count_->setAccessibleName(count_->text());
 }
 
 } // namespace viruro
