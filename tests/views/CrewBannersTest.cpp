@@ -1,9 +1,12 @@
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
 
@@ -231,3 +234,76 @@ TEST_F(CrewBannersTest, OverTheMonitorTheBannersScaleLessAndTheLostLinkGreysTheC
     EXPECT_TRUE(test::waitUntil([&] { return !lost.isVisible() && monitor.greyness() == 0.0; }, test::patience));
 }
 
+namespace {
+
+// Counts the paint events of the widgets it watches.
+struct PaintCounter : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+    std::map<QObject*, int> paints;
+};
+
+} // namespace
+
+// While the column stands grey under the lost-connection banner, a turn of the spinner repaints
+// the spinner's own square, not the displays around it, and what is repainted looks as it does
+// when the whole window is drawn.
+TEST_F(CrewBannersTest, UnderTheLostLinkOnlyWhatChangesIsRepainted)
+{
+    BannersOverMonitor over(clock, crew);
+    MonitorView& monitor = over.monitor;
+    CrewOverlays& overlays = over.overlays;
+    monitor.resize(900, 700);
+    monitor.show();
+    QCoreApplication::processEvents();
+    overlays.setMirrorLive(false);
+    monitor.setMirrorLive(false);
+    LostConnectionBanner& lost = overlays.lostConnection();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return monitor.greyness() == 1.0 && lost.graphicsEffect() == nullptr; }, test::patience));
+
+    // The last step of the fades asked for a repaint of the whole monitor: done now.
+    monitor.repaint();
+    QCoreApplication::processEvents();
+
+    QWidget& spinner = *lost.findChild<QWidget*>(QStringLiteral("activity"));
+    const QRect turning(spinner.mapTo(&monitor, QPoint()), spinner.size());
+    PaintCounter counter;
+    spinner.installEventFilter(&counter);
+    int watched = 0;
+    for (QWidget* widget : monitor.findChildren<QWidget*>()) {
+        if (widget->isVisible() && !QRect(widget->mapTo(&monitor, QPoint()), widget->size()).intersects(turning)) {
+            widget->installEventFilter(&counter);
+            ++watched;
+        }
+    }
+    ASSERT_GT(watched, 10);
+    ASSERT_TRUE(test::waitUntil([&] { return counter.paints[&spinner] >= 3; }, test::patience));
+    counter.paints.erase(&spinner);
+    for (const auto& [widget, paints] : counter.paints)
+        ADD_FAILURE() << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " painted "
+                      << paints << " times";
+
+    // A display that changes is repainted alone, drained as the rest of the column.
+    QWidget& readout = *monitor.findChild<QWidget*>(QStringLiteral("levelNumber"));
+    const QRect changed(readout.mapTo(&monitor, QPoint()), readout.size());
+    ASSERT_FALSE(changed.intersects(turning));
+    readout.update();
+    QCoreApplication::processEvents();
+    const QImage shown = monitor.screen()->grabWindow(monitor.winId()).toImage().copy(changed);
+    const QImage whole = monitor.grab(changed).toImage();
+    ASSERT_EQ(shown.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor a = shown.pixelColor(x, y);
+            const QColor b = whole.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 6)
+                ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+}

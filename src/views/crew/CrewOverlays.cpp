@@ -17,9 +17,6 @@ CrewOverlays::CrewOverlays(MonitorView& monitor, CrewLink& crew, const AppSettin
     : QObject(&monitor), monitor_(monitor)
 {
     lost_ = new LostConnectionBanner(crew, settings, &monitor);
-    lostOpacity_ = new QGraphicsOpacityEffect(lost_);
-    lostOpacity_->setOpacity(0);
-    lost_->setGraphicsEffect(lostOpacity_);
     lost_->hide();
     urgent_ = new UrgentMessageBanners(crew, &monitor);
     // Over the column, under the corner status; the urgent messages over the lost link.
@@ -28,9 +25,14 @@ CrewOverlays::CrewOverlays(MonitorView& monitor, CrewLink& crew, const AppSettin
 
     fade_.setDuration(fadeDuration);
     fade_.setEasingCurve(QEasingCurve::InOutQuad);
-    connect(&fade_, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant& value) { lostOpacity_->setOpacity(value.toDouble()); });
+    connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(lost_->graphicsEffect()))
+            effect->setOpacity(value.toDouble());
+    });
+    // The effect goes once the fade is over: through it, every turn of the spinner would
+    // repaint the whole banner.
     connect(&fade_, &QVariantAnimation::finished, this, [this] {
+        lost_->setGraphicsEffect(nullptr); // deletes it
         if (mirrorLive_)
             lost_->hide();
     });
@@ -45,7 +47,13 @@ void CrewOverlays::setMirrorLive(bool live)
         return;
     mirrorLive_ = live;
     fade_.stop();
-    fade_.setStartValue(lostOpacity_->opacity());
+    auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(lost_->graphicsEffect());
+    if (effect == nullptr) {
+        effect = new QGraphicsOpacityEffect(lost_);
+        effect->setOpacity(lost_->isHidden() ? 0.0 : 1.0);
+        lost_->setGraphicsEffect(effect);
+    }
+    fade_.setStartValue(effect->opacity());
     fade_.setEndValue(live ? 0.0 : 1.0);
     if (!live) {
         place();

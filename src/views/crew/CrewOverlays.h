@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QVariantAnimation>
 
-class QGraphicsOpacityEffect;
-
 namespace viruro {
 
 class AppSettings;
@@ -39,7 +37,6 @@ private:
     MonitorView& monitor_;
     LostConnectionBanner* lost_;
     UrgentMessageBanners* urgent_;
-    QGraphicsOpacityEffect* lostOpacity_;
     QVariantAnimation fade_;
     bool mirrorLive_ = true;
 };

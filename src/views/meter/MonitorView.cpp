@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QGraphicsEffect>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSpacerItem>
@@ -44,9 +45,11 @@ constexpr int overlayTop = 12;
 
 // The monitor of a station that lost its primary: its colours drained and its opacity down
 // to 30 %, by `amount` (0: as it is, 1: fully grey), so the change can be eased in and out.
+// Only the part that must be painted now is drawn and drained, so a spinner turning over it
+// or a clock ticking in it costs what it covers, not the whole column.
 class GreyedOutEffect final : public QGraphicsEffect {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    explicit GreyedOutEffect(QWidget& source) : QGraphicsEffect(&source), source_(source) {}
 
     double amount() const { return amount_; }
     void setAmount(double amount)
@@ -62,9 +65,32 @@ protected:
             drawSource(painter);
             return;
         }
-        QPoint offset;
-        QImage image = sourcePixmap(Qt::DeviceCoordinates, &offset).toImage().convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
+        // What is painted now, in device pixels (nothing set: all of it), back in the
+        // column's own coordinates, a rectangle at a time: a digit ticking at one end and a
+        // spinner at the other are two small pieces, not the span between them.
+        const QRegion dirty = painter->paintEngine() != nullptr ? painter->paintEngine()->systemClip() : QRegion();
+        if (dirty.isEmpty()) {
+            drawGreyed(painter, QRectF(source_.rect()));
+            return;
+        }
+        const QTransform toSource = painter->deviceTransform().inverted();
+        for (const QRect& rect : dirty)
+            drawGreyed(painter, toSource.mapRect(QRectF(rect)));
+    }
+
+private:
+    // Pieces that meet at a fraction of a pixel overlap once rounded out: each is drawn within
+    // its own bounds, so nothing is blended twice.
+    void drawGreyed(QPainter* painter, const QRectF& bounds)
+    {
+        const QRect area = bounds.toAlignedRect() & source_.rect();
+        if (area.isEmpty())
+            return;
+        const qreal ratio = painter->device()->devicePixelRatio();
+        QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        source_.render(&image, QPoint(), QRegion(area), QWidget::DrawChildren);
         const int keep = static_cast<int>(std::lround((1 - amount_) * 256));
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -76,13 +102,13 @@ protected:
             }
         }
         painter->save();
-        painter->setWorldTransform(QTransform());
+        painter->setClipRect(bounds, Qt::IntersectClip);
         painter->setOpacity(1 - 0.7 * amount_);
-        painter->drawImage(offset, image);
+        painter->drawImage(area.topLeft(), image);
         painter->restore();
     }
 
-private:
+    QWidget& source_;
     double amount_ = 1;
 };
 
@@ -247,7 +273,7 @@ void MonitorView::setMirrorLive(bool live)
     // Eased over 0.4 s either way; the effect goes once the column is back in full colour.
     auto* effect = dynamic_cast<GreyedOutEffect*>(column_->graphicsEffect());
     if (effect == nullptr) {
-        effect = new GreyedOutEffect(column_);
+        effect = new GreyedOutEffect(*column_);
         effect->setAmount(0);
         column_->setGraphicsEffect(effect);
     }
