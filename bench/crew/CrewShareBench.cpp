@@ -113,10 +113,10 @@ QCoreApplication& application()
     return app;
 }
 
-// Ten seconds of a show shared with 16 secondaries: 100 intervals and 20 snapshots, each
-// followed by the event-loop turn that writes it out. The time is the primary's (the main
-// thread's) processor time; "core" is that time as a share of one core over the 10 s.
-void primarySharesWithSixteenSecondaries(benchmark::State& state)
+// Ten seconds of a show shared with 0, 1 and 16 secondaries: 100 intervals and 20 snapshots,
+// each followed by the event-loop turn that writes it out. The time is the primary's (the
+// main thread's) processor time; "core" is that time as a share of one core over the 10 s.
+void primaryShares(benchmark::State& state)
 {
     application();
     SilentDnsSd dnsSd;
@@ -124,9 +124,9 @@ void primarySharesWithSixteenSecondaries(benchmark::State& state)
     options.listenAddress = QHostAddress::LocalHost;
     CrewLink primary(dnsSd, AppClock::shared(), options);
     primary.configure(CrewRole::primary, "FOH", "");
-    constexpr int kSecondaries = 16;
-    Secondaries secondaries(kSecondaries, primary.listeningPort());
-    while (primary.status() != CrewLinkStatus::sharing(kSecondaries))
+    const int count = static_cast<int>(state.range(0));
+    Secondaries secondaries(count, primary.listeningPort());
+    while (primary.status() != CrewLinkStatus::sharing(count))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     const MeasurementInterval interval = bench::sampleInterval();
@@ -145,6 +145,6 @@ void primarySharesWithSixteenSecondaries(benchmark::State& state)
     }
     state.counters["received_MiB"] = benchmark::Counter(static_cast<double>(secondaries.bytes()) / (1 << 20));
 }
-BENCHMARK(primarySharesWithSixteenSecondaries)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(primaryShares)->ArgName("secondaries")->Arg(0)->Arg(1)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
