@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include "UniformNoise.h"
-#include "measurement/MicrophoneCorrection.h"
-#include "measurement/RealFourierTransform.h"
+#include "measurement/filters/MicrophoneCorrection.h"
+#include "measurement/spectrum/RealFourierTransform.h"
 #include "measurement/SPLProcessor.h"
-#include "measurement/SpectrumAnalyzer.h"
+#include "measurement/spectrum/SpectrumAnalyzer.h"
 
 using namespace viruro;
 

@@ -17,7 +17,7 @@
 #include "views/meter/BrightnessSlider.h"
 #include "views/meter/DimmingOverlay.h"
 #include "views/meter/LevelReadout.h"
-#include "model/RecordingLibrary.h"
+#include "sessions/RecordingLibrary.h"
 #include "platform/MotionPreference.h"
 #include "views/meter/MonitorView.h"
 #include "views/monitors/DropoutFlash.h"

@@ -19,7 +19,7 @@
 #include "model/AppModel.h"
 #include "platform/OutsideText.h"
 #include "platform/TerminationSignals.h"
-#include "views/common/TextLine.h"
+#include "views/common/raster/TextLine.h"
 #include "views/crew/ChatBubble.h"
 #include "views/crew/ChatComposer.h"
 #include "views/crew/CrewChatPanel.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "measurement/Spectrum.h"
+#include "measurement/spectrum/Spectrum.h"
 
 namespace viruro {
 

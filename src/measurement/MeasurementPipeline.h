@@ -10,13 +10,13 @@
 
 #include "common/Clock.h"
 #include "measurement/CapturedBuffer.h"
-#include "measurement/FrequencyWeighting.h"
+#include "measurement/filters/FrequencyWeighting.h"
 #include "measurement/MeasurementInterval.h"
-#include "measurement/MicrophoneCorrection.h"
+#include "measurement/filters/MicrophoneCorrection.h"
 #include "measurement/RecordingSink.h"
 #include "measurement/SPLProcessor.h"
-#include "measurement/SpectrumAnalyzer.h"
-#include "measurement/TimeWeighting.h"
+#include "measurement/spectrum/SpectrumAnalyzer.h"
+#include "measurement/filters/TimeWeighting.h"
 
 namespace viruro {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "measurement/Spectrum.h"
+#include "measurement/spectrum/Spectrum.h"
 #include "measurement/RecordedFrame.h"
 
 // The measurements file and the crew link's interval payload share one fixed-size,

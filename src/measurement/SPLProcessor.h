@@ -5,12 +5,12 @@
 #include <span>
 #include <vector>
 
-#include "measurement/CorrectionFilter.h"
-#include "measurement/FrequencyWeighting.h"
+#include "measurement/filters/CorrectionFilter.h"
+#include "measurement/filters/FrequencyWeighting.h"
 #include "measurement/MeasurementInterval.h"
-#include "measurement/MicrophoneCorrection.h"
-#include "measurement/TimeWeighting.h"
-#include "measurement/WeightingFilter.h"
+#include "measurement/filters/MicrophoneCorrection.h"
+#include "measurement/filters/TimeWeighting.h"
+#include "measurement/filters/WeightingFilter.h"
 
 namespace viruro {
 

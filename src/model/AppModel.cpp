@@ -4,8 +4,8 @@
 
 #include "measurement/MeasurementPipeline.h"
 #include "network/AvahiDnsSd.h"
-#include "model/RecordingLibrary.h"
-#include "model/SessionArchive.h"
+#include "sessions/RecordingLibrary.h"
+#include "sessions/SessionArchive.h"
 #include "model/SettingsApplication.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/SecretStore.h"

@@ -8,11 +8,11 @@
 #include <QString>
 
 #include "common/Date.h"
-#include "measurement/FrequencyWeighting.h"
+#include "measurement/filters/FrequencyWeighting.h"
 #include "measurement/LevelRange.h"
-#include "measurement/MicrophoneCorrection.h"
-#include "measurement/SpectrumResolution.h"
-#include "measurement/TimeWeighting.h"
+#include "measurement/filters/MicrophoneCorrection.h"
+#include "measurement/spectrum/SpectrumResolution.h"
+#include "measurement/filters/TimeWeighting.h"
 #include "model/AppearanceMode.h"
 #include "crew/CrewRole.h"
 #include "model/SpectrumStyle.h"

@@ -6,7 +6,7 @@
 
 #include "measurement/CalibrationCollector.h"
 #include "model/AppSettings.h"
-#include "model/MeterModel.h"
+#include "meter/MeterModel.h"
 
 namespace viruro {
 

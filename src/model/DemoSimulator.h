@@ -14,12 +14,12 @@
 #include "common/Clock.h"
 #include "common/Date.h"
 #include "dante/DanteRoster.h"
-#include "measurement/FrequencyWeighting.h"
+#include "measurement/filters/FrequencyWeighting.h"
 #include "measurement/MeasurementInterval.h"
 #include "measurement/SPLProcessor.h"
 #include "measurement/SignalGenerator.h"
-#include "measurement/SpectrumAnalyzer.h"
-#include "measurement/TimeWeighting.h"
+#include "measurement/spectrum/SpectrumAnalyzer.h"
+#include "measurement/filters/TimeWeighting.h"
 #include "qlab/QLabCue.h"
 
 namespace viruro {

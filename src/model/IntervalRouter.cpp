@@ -1,8 +1,8 @@
 #include "model/IntervalRouter.h"
 
 #include "model/CalibrationController.h"
-#include "model/MeterModel.h"
-#include "model/SessionStore.h"
+#include "meter/MeterModel.h"
+#include "sessions/SessionStore.h"
 
 namespace viruro {
 

@@ -15,9 +15,9 @@
 #include "common/Clock.h"
 #include "common/Date.h"
 #include "measurement/MeasurementInterval.h"
-#include "model/SessionStore.h"
-#include "model/SessionRecorder.h"
-#include "model/ShowSession.h"
+#include "sessions/SessionStore.h"
+#include "sessions/SessionRecorder.h"
+#include "sessions/ShowSession.h"
 #include "platform/FileWriteQueue.h"
 
 namespace viruro {

@@ -9,8 +9,8 @@
 #include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
 #include "model/DemoSimulator.h"
-#include "model/MeterModel.h"
-#include "model/SessionStore.h"
+#include "meter/MeterModel.h"
+#include "sessions/SessionStore.h"
 #include "model/SettingsGroupApplier.h"
 #include "qlab/QLabClient.h"
 

@@ -5,8 +5,8 @@
 
 #include <QObject>
 
-#include "measurement/FrequencyWeighting.h"
-#include "measurement/MicrophoneCorrection.h"
+#include "measurement/filters/FrequencyWeighting.h"
+#include "measurement/filters/MicrophoneCorrection.h"
 
 namespace viruro {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "measurement/CorrectionFilter.h"
-#include "measurement/MicrophoneCorrection.h"
+#include "measurement/filters/CorrectionFilter.h"
+#include "measurement/filters/MicrophoneCorrection.h"
 
 using namespace viruro;
 

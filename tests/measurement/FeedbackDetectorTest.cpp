@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "measurement/FeedbackDetector.h"
+#include "measurement/spectrum/FeedbackDetector.h"
 
 using namespace viruro;
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "measurement/ComplexFourierTransform.h"
-#include "measurement/RealFourierTransform.h"
+#include "measurement/spectrum/ComplexFourierTransform.h"
+#include "measurement/spectrum/RealFourierTransform.h"
 
 using namespace viruro;
 

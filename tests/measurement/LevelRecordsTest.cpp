@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "measurement/FrequencyWeighting.h"
+#include "measurement/filters/FrequencyWeighting.h"
 #include "measurement/LevelRange.h"
 #include "measurement/LevelStatistics.h"
 #include "measurement/MeasurementInterval.h"
 #include "measurement/SPLMath.h"
-#include "measurement/TimeWeighting.h"
+#include "measurement/filters/TimeWeighting.h"
 
 using namespace viruro;
 

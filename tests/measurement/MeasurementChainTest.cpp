@@ -6,7 +6,7 @@
 
 #include "measurement/LevelStatistics.h"
 #include "measurement/SPLProcessor.h"
-#include "measurement/SpectrumAnalyzer.h"
+#include "measurement/spectrum/SpectrumAnalyzer.h"
 
 using namespace viruro;
 

@@ -12,7 +12,7 @@
 
 #include "common/Clock.h"
 #include "measurement/MeasurementPipeline.h"
-#include "measurement/MicrophoneCorrection.h"
+#include "measurement/filters/MicrophoneCorrection.h"
 #include "measurement/SPLProcessor.h"
 
 using viruro::CapturedBuffer;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "measurement/MicrophoneCorrection.h"
+#include "measurement/filters/MicrophoneCorrection.h"
 
 using namespace viruro;
 using Point = MicrophoneCorrection::Point;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "measurement/SpectrumAnalyzer.h"
-#include "measurement/SpectrumBand.h"
+#include "measurement/spectrum/SpectrumAnalyzer.h"
+#include "measurement/spectrum/SpectrumBand.h"
 
 using namespace viruro;
 

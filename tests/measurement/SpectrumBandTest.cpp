@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "measurement/Spectrum.h"
-#include "measurement/SpectrumBand.h"
-#include "measurement/SpectrumResolution.h"
+#include "measurement/spectrum/Spectrum.h"
+#include "measurement/spectrum/SpectrumBand.h"
+#include "measurement/spectrum/SpectrumResolution.h"
 
 using namespace viruro;
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "measurement/Biquad.h"
-#include "measurement/WeightingFilter.h"
+#include "measurement/filters/Biquad.h"
+#include "measurement/filters/WeightingFilter.h"
 
 using namespace viruro;
 

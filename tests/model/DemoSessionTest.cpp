@@ -2,9 +2,9 @@
 #include <QFile>
 
 #include "audio/AudioOutput.h"
-#include "model/RecordingFrames.h"
-#include "model/RecordingLibrary.h"
-#include "model/SessionPlayer.h"
+#include "sessions/RecordingFrames.h"
+#include "sessions/RecordingLibrary.h"
+#include "sessions/SessionPlayer.h"
 #include "support/EventLoopWait.h"
 #include "AppModelFixture.h"
 

@@ -13,9 +13,9 @@
 
 #include "common/Json.h"
 #include "measurement/MeasurementPipeline.h"
-#include "model/RecordingFrames.h"
-#include "model/RecordingLibrary.h"
-#include "model/SessionArchive.h"
+#include "sessions/RecordingFrames.h"
+#include "sessions/RecordingLibrary.h"
+#include "sessions/SessionArchive.h"
 #include "model/SessionController.h"
 #include "support/EventLoopWait.h"
 #include "support/FileSizeLimit.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "views/meter/BarRaster.h"
+#include "views/common/raster/BarRaster.h"
 
 // The bar layer covers each pixel by the share of it a bar covers: the coverage of the
 // whole layer adds up to the bars' area, whatever their edges and corners.

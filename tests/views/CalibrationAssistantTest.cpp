@@ -10,8 +10,8 @@
 #include "../audio/ScriptedAudioBackend.h"
 #include "SettingsFixture.h"
 #include "audio/AudioInput.h"
-#include "views/settings/CalibrationAssistant.h"
-#include "views/settings/StepPage.h"
+#include "views/settings/calibration/CalibrationAssistant.h"
+#include "views/settings/calibration/StepPage.h"
 
 using namespace viruro;
 using namespace viruro::test;

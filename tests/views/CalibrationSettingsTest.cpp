@@ -9,8 +9,8 @@
 #include "SettingsFixture.h"
 #include "audio/AudioInput.h"
 #include "views/common/DisplayColors.h"
-#include "views/settings/CalibrationSettings.h"
-#include "views/settings/MicrophoneCorrectionSection.h"
+#include "views/settings/calibration/CalibrationSettings.h"
+#include "views/settings/calibration/MicrophoneCorrectionSection.h"
 #include "views/settings/SettingsSection.h"
 
 using namespace viruro;

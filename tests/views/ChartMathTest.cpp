@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "MeterFeed.h"
-#include "measurement/SpectrumBand.h"
-#include "model/BandDisplay.h"
-#include "views/common/ChartScale.h"
+#include "measurement/spectrum/SpectrumBand.h"
+#include "meter/BandDisplay.h"
+#include "views/common/chart/ChartScale.h"
 #include "views/meter/LevelGraph.h"
 #include "views/meter/MonotoneCurve.h"
-#include "views/meter/SpectrumChart.h"
+#include "views/meter/spectrum/SpectrumChart.h"
 #include "views/common/WindowScale.h"
 
 using namespace viruro;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageCompare.h"
-#include "views/common/ColumnStroke.h"
+#include "views/common/raster/ColumnStroke.h"
 #include "views/meter/MonotoneCurve.h"
 
 // A long curve stroked a band of columns at a time gives the pixels of the same curve

@@ -19,7 +19,7 @@
 #include "crew/CrewLink.h"
 #include "fakes/FakeDnsSd.h"
 #include "model/AppSettings.h"
-#include "model/MeterModel.h"
+#include "meter/MeterModel.h"
 #include "platform/OutsideText.h"
 #include "qlab/QLabClient.h"
 #include "views/common/AccessibleAnnouncer.h"

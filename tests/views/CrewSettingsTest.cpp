@@ -15,7 +15,7 @@
 #include "crew/CrewLink.h"
 #include "fakes/FakeDnsSd.h"
 #include "platform/OutsideText.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/settings/CrewSettings.h"
 #include "views/settings/SettingsSection.h"
 

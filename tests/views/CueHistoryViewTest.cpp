@@ -7,7 +7,7 @@
 #include "SyntheticIntervals.h"
 #include "TestDates.h"
 #include "TestLocales.h"
-#include "model/SessionStore.h"
+#include "sessions/SessionStore.h"
 #include "views/show/CueHistoryModel.h"
 #include "views/show/CueHistoryView.h"
 

@@ -8,7 +8,7 @@
 #include "EventLoopWait.h"
 #include "SettingsFixture.h"
 #include "model/AppUpdater.h"
-#include "model/SessionArchive.h"
+#include "sessions/SessionArchive.h"
 #include "views/settings/DataSettings.h"
 #include "views/settings/SettingsSection.h"
 

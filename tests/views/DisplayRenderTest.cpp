@@ -14,11 +14,11 @@
 #include "MeterFeed.h"
 #include "common/Clock.h"
 #include "model/AppSettings.h"
-#include "model/MeterModel.h"
+#include "meter/MeterModel.h"
 #include "qlab/QLabClient.h"
 #include "views/meter/MonitorView.h"
-#include "views/meter/SpectrogramView.h"
-#include "views/meter/SpectrumChart.h"
+#include "views/meter/spectrum/SpectrogramView.h"
+#include "views/meter/spectrum/SpectrumChart.h"
 
 // The monitor drawn at the size it has in a 1600 × 1000 window, in fixed states, against
 // renders kept in tests/fixtures/renders. Set VIRURO_WRITE_RENDERS to a folder to write the

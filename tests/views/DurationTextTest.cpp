@@ -1,4 +1,4 @@
-#include "views/common/DurationText.h"
+#include "views/common/text/DurationText.h"
 
 #include <cmath>
 #include <limits>

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageCompare.h"
-#include "views/common/GlyphImageCache.h"
+#include "views/common/raster/GlyphImageCache.h"
 #include "views/common/Typography.h"
 
 using namespace viruro;

@@ -9,12 +9,12 @@
 
 #include "SettingsFixture.h"
 #include "views/common/ElidedLabel.h"
-#include "views/settings/MicrophoneCorrectionSection.h"
-#include "views/settings/ResponseChart.h"
+#include "views/settings/calibration/MicrophoneCorrectionSection.h"
+#include "views/settings/calibration/ResponseChart.h"
 #include "views/common/RoleLabel.h"
 #include "views/settings/SettingsSection.h"
 #include "views/common/Typography.h"
-#include "measurement/Spectrum.h"
+#include "measurement/spectrum/Spectrum.h"
 
 using namespace viruro;
 using namespace viruro::test;

@@ -8,7 +8,7 @@
 
 #include "MeterFeed.h"
 #include "model/AppSettings.h"
-#include "model/MeterModel.h"
+#include "meter/MeterModel.h"
 #include "qlab/QLabClient.h"
 #include "views/meter/AudioNotice.h"
 #include "views/meter/DimmingOverlay.h"

@@ -9,7 +9,7 @@
 
 #include "TestLocales.h"
 #include "model/AppSettings.h"
-#include "model/RecordingLibrary.h"
+#include "sessions/RecordingLibrary.h"
 #include "views/show/NewSessionSheet.h"
 
 using namespace viruro;

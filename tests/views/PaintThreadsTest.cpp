@@ -13,13 +13,13 @@
 #include "MeterFeed.h"
 #include "common/Clock.h"
 #include "model/AppSettings.h"
-#include "model/MeterModel.h"
+#include "meter/MeterModel.h"
 #include "qlab/QLabClient.h"
 #include "views/meter/DimmingOverlay.h"
 #include "views/meter/LevelGraph.h"
 #include "views/meter/LevelReadout.h"
-#include "views/meter/SpectrogramView.h"
-#include "views/meter/SpectrumChart.h"
+#include "views/meter/spectrum/SpectrogramView.h"
+#include "views/meter/spectrum/SpectrumChart.h"
 #include "views/show/TimecodeReadout.h"
 
 using namespace viruro;

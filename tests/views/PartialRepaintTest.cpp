@@ -13,10 +13,10 @@
 #include "ImageCompare.h"
 #include "MeterFeed.h"
 #include "common/Clock.h"
-#include "model/MeterModel.h"
-#include "views/common/TextLine.h"
+#include "meter/MeterModel.h"
+#include "views/common/raster/TextLine.h"
 #include "views/common/Typography.h"
-#include "views/meter/SpectrumChart.h"
+#include "views/meter/spectrum/SpectrumChart.h"
 
 // Displays that repaint part of themselves: what the screen shows afterwards is what a
 // display drawn afresh shows.

@@ -17,9 +17,9 @@
 #include "audio/AudioOutput.h"
 #include "common/Clock.h"
 #include "common/Json.h"
-#include "model/Recording.h"
-#include "model/RecordingFramesWriter.h"
-#include "model/SessionPlayer.h"
+#include "sessions/Recording.h"
+#include "sessions/RecordingFramesWriter.h"
+#include "sessions/SessionPlayer.h"
 #include "platform/AacFileWriter.h"
 #include "views/recordings/ReplayView.h"
 

@@ -15,7 +15,7 @@
 #include "MeterFeed.h"
 #include "RecordingFixture.h"
 #include "model/AppSettings.h"
-#include "model/MeterModel.h"
+#include "meter/MeterModel.h"
 #include "views/common/ContentUnavailableView.h"
 #include "views/meter/FeedbackWarningView.h"
 #include "views/meter/LevelReadout.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TestDates.h"
-#include "views/common/DateTimeText.h"
+#include "views/common/text/DateTimeText.h"
 #include "views/recordings/ReplayTime.h"
 
 using namespace viruro;

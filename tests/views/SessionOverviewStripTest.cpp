@@ -12,7 +12,7 @@
 
 #include "measurement/RecordingFormat.h"
 #include "views/recordings/SessionOverviewStrip.h"
-#include "views/meter/SpectrogramImage.h"
+#include "views/meter/spectrum/SpectrogramImage.h"
 
 using namespace viruro;
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "TestLocales.h"
-#include "views/common/ByteCountText.h"
-#include "views/common/DurationText.h"
+#include "views/common/text/ByteCountText.h"
+#include "views/common/text/DurationText.h"
 
 using namespace viruro;
 using namespace viruro::test;

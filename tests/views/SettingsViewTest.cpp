@@ -18,8 +18,8 @@
 #include "common/Clock.h"
 #include "mics/MicMonitor.h"
 #include "model/AppModel.h"
-#include "views/settings/CalibrationAssistant.h"
-#include "views/settings/CalibrationSettings.h"
+#include "views/settings/calibration/CalibrationAssistant.h"
+#include "views/settings/calibration/CalibrationSettings.h"
 #include "views/settings/SettingsView.h"
 #include "views/common/WindowRegistry.h"
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "MeterFeed.h"
-#include "model/SpectrogramHistory.h"
-#include "views/meter/SpectrogramImage.h"
-#include "views/meter/SpectrogramRaster.h"
-#include "views/meter/SpectrogramView.h"
+#include "meter/SpectrogramHistory.h"
+#include "views/meter/spectrum/SpectrogramImage.h"
+#include "views/meter/spectrum/SpectrogramRaster.h"
+#include "views/meter/spectrum/SpectrogramView.h"
 
 using namespace viruro;
 using viruro::test::at;

@@ -5,7 +5,7 @@
 
 #include "BidiReading.h"
 #include "model/AppSettings.h"
-#include "model/SessionStore.h"
+#include "sessions/SessionStore.h"
 #include "views/meter/BrightnessSlider.h"
 #include "views/show/SessionToolbarButton.h"
 

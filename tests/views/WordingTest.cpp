@@ -10,7 +10,7 @@
 #include "views/meter/FeedbackWarningView.h"
 #include "views/meter/LevelText.h"
 #include "views/meter/ReadoutText.h"
-#include "views/common/Unhinged.h"
+#include "views/common/text/Unhinged.h"
 
 using namespace viruro;
 using namespace viruro::test;

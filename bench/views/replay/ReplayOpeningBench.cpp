@@ -10,11 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/model/ThreeHourShow.h"
+#include "bench/sessions/ThreeHourShow.h"
 #include "common/Clock.h"
 #include "model/AppSettings.h"
-#include "model/MeterModel.h"
-#include "model/SessionPlayer.h"
+#include "meter/MeterModel.h"
+#include "sessions/SessionPlayer.h"
 #include "views/recordings/ReplayView.h"
 
 using namespace viruro;

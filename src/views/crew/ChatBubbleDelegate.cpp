@@ -13,7 +13,7 @@
 #include <QStyleOptionButton>
 #include <QTextLayout>
 
-#include "views/common/DateTimeText.h"
+#include "views/common/text/DateTimeText.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/Typography.h"
 #include "crew/CrewChat.h"

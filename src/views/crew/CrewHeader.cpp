@@ -5,7 +5,7 @@
 
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/crew/CrewStatusLabel.h"
 
 namespace viruro {

@@ -5,7 +5,7 @@
 #include "crew/CrewLink.h"
 #include "views/common/StatusLabel.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

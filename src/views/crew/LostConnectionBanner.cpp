@@ -9,7 +9,7 @@
 #include "platform/OutsideText.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/common/WindowScale.h"
 #include "views/crew/ActivitySpinner.h"
 #include "views/crew/NameClashText.h"

@@ -13,7 +13,7 @@
 #include "views/common/RoleLabel.h"
 #include "views/common/Symbol.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

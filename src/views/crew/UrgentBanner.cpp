@@ -6,10 +6,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 
-#include "views/common/DateTimeText.h"
+#include "views/common/text/DateTimeText.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/common/WindowScale.h"
 #include "views/crew/ChatBubble.h"
 

@@ -9,7 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "views/common/RowBands.h"
+#include "views/common/raster/RowBands.h"
 
 namespace viruro {
 

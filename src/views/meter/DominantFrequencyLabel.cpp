@@ -2,7 +2,7 @@
 
 #include <QBoxLayout>
 
-#include "measurement/Spectrum.h"
+#include "measurement/spectrum/Spectrum.h"
 #include "views/meter/CaptionedValue.h"
 #include "views/meter/LevelText.h"
 #include "views/common/Typography.h"

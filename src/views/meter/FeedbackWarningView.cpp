@@ -12,7 +12,7 @@
 #include "views/common/DisplayColors.h"
 #include "views/common/Symbol.h"
 #include "views/common/Typography.h"
-#include "views/common/Unhinged.h"
+#include "views/common/text/Unhinged.h"
 #include "views/common/WindowScale.h"
 
 namespace viruro {

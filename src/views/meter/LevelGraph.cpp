@@ -11,13 +11,13 @@
 #include <QPainter>
 
 #include "common/NumberText.h"
-#include "views/common/ChartAxes.h"
-#include "views/common/ColumnStroke.h"
+#include "views/common/chart/ChartAxes.h"
+#include "views/common/raster/ColumnStroke.h"
 #include "views/common/DisplayColors.h"
-#include "views/common/RowBands.h"
+#include "views/common/raster/RowBands.h"
 #include "views/meter/MonotoneCurve.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

@@ -9,10 +9,10 @@
 #include <QWidget>
 
 #include "common/Clock.h"
-#include "views/common/ChartAxes.h"
-#include "views/common/ClosedRange.h"
-#include "views/common/LabelTexts.h"
-#include "views/common/LayerImage.h"
+#include "views/common/chart/ChartAxes.h"
+#include "views/common/chart/ClosedRange.h"
+#include "views/common/text/LabelTexts.h"
+#include "views/common/raster/LayerImage.h"
 #include "views/meter/DisplayedMeter.h"
 
 namespace viruro {

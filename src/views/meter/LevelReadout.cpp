@@ -15,7 +15,7 @@
 #include "views/common/LinkButton.h"
 #include "views/meter/ReadoutText.h"
 #include "views/common/StatusLabel.h"
-#include "views/common/TextLine.h"
+#include "views/common/raster/TextLine.h"
 #include "views/common/Typography.h"
 
 namespace viruro {

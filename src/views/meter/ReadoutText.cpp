@@ -1,7 +1,7 @@
 #include "views/meter/ReadoutText.h"
 
 #include "views/meter/LevelText.h"
-#include "views/common/Unhinged.h"
+#include "views/common/text/Unhinged.h"
 
 namespace viruro::ReadoutText {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "model/MeterModel.h"
+#include "meter/MeterModel.h"
 
 namespace viruro {
 

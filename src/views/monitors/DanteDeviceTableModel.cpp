@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "views/common/DisplayColors.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

@@ -15,7 +15,7 @@
 #include "views/common/DisplayColors.h"
 #include "views/common/Symbol.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/common/WindowScale.h"
 
 namespace viruro {

@@ -1,7 +1,7 @@
 #include "views/monitors/DropoutLogModel.h"
 
-#include "views/common/DateTimeText.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/DateTimeText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

@@ -10,8 +10,8 @@
 
 #include "platform/OutsideText.h"
 #include "views/common/Typography.h"
-#include "views/common/Unhinged.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/Unhinged.h"
+#include "views/common/text/ViewText.h"
 #include "views/common/WindowScale.h"
 
 namespace viruro {

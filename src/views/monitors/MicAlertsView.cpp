@@ -9,7 +9,7 @@
 #include "mics/MicMonitor.h"
 #include "model/AppSettings.h"
 #include "views/common/AccessibleAnnouncer.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/monitors/MicAlertBanner.h"
 #include "views/monitors/MicAlertMore.h"
 

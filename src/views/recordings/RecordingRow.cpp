@@ -5,13 +5,13 @@
 #include <QBoxLayout>
 #include <QFontMetricsF>
 
-#include "views/common/ByteCountText.h"
-#include "views/common/DateTimeText.h"
-#include "views/common/DurationText.h"
+#include "views/common/text/ByteCountText.h"
+#include "views/common/text/DateTimeText.h"
+#include "views/common/text/DurationText.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "common/Date.h"
-#include "model/Recording.h"
+#include "sessions/Recording.h"
 
 namespace viruro {
 

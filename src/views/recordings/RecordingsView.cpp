@@ -9,11 +9,11 @@
 #include <QSplitter>
 
 #include "model/AppModel.h"
-#include "model/RecordingLibrary.h"
-#include "model/SessionStore.h"
-#include "views/common/ByteCountText.h"
+#include "sessions/RecordingLibrary.h"
+#include "sessions/SessionStore.h"
+#include "views/common/text/ByteCountText.h"
 #include "views/common/ContentUnavailableView.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/recordings/RecordingRow.h"
 #include "views/recordings/ReplayContent.h"
 

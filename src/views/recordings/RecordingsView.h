@@ -12,7 +12,7 @@
 
 #include "common/Clock.h"
 #include "views/common/FileManager.h"
-#include "model/Recording.h"
+#include "sessions/Recording.h"
 #include "views/recordings/ReplayView.h"
 #include "views/common/WindowRegistry.h"
 

@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QFrame>
 
-#include "model/SessionPlayer.h"
+#include "sessions/SessionPlayer.h"
 #include "views/meter/DominantFrequencyLabel.h"
 #include "views/meter/FeedbackWarningView.h"
 #include "views/meter/LevelGraph.h"
@@ -14,10 +14,10 @@
 #include "views/recordings/ReplayCurrentCue.h"
 #include "views/recordings/ReplayHeader.h"
 #include "views/common/RoleLabel.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/recordings/SessionOverviewStrip.h"
-#include "views/meter/SpectrumOptionsMenu.h"
-#include "views/meter/SpectrumView.h"
+#include "views/meter/spectrum/SpectrumOptionsMenu.h"
+#include "views/meter/spectrum/SpectrumView.h"
 #include "views/meter/StatisticsFooterColumn.h"
 #include "views/recordings/TransportBar.h"
 

@@ -5,7 +5,7 @@
 
 #include <QBoxLayout>
 
-#include "model/SessionPlayer.h"
+#include "sessions/SessionPlayer.h"
 #include "views/common/ContentUnavailableView.h"
 #include "views/recordings/ReplayCueRow.h"
 

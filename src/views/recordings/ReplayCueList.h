@@ -4,7 +4,7 @@
 
 #include <QScrollArea>
 
-#include "model/CueRecord.h"
+#include "sessions/CueRecord.h"
 
 namespace viruro {
 

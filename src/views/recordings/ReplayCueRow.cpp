@@ -7,12 +7,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "views/common/DateTimeText.h"
+#include "views/common/text/DateTimeText.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/Symbol.h"
 #include "views/meter/LevelText.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

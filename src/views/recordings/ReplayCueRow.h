@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QLocale>
 
-#include "model/CueRecord.h"
+#include "sessions/CueRecord.h"
 
 namespace viruro {
 

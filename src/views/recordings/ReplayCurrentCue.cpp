@@ -6,12 +6,12 @@
 #include <QBoxLayout>
 #include <QFontMetricsF>
 
-#include "model/SessionPlayer.h"
-#include "views/common/FittedText.h"
+#include "sessions/SessionPlayer.h"
+#include "views/common/text/FittedText.h"
 #include "views/common/PanelCaption.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

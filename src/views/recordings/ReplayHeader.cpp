@@ -2,13 +2,13 @@
 
 #include <QBoxLayout>
 
-#include "model/SessionPlayer.h"
-#include "views/common/DateTimeText.h"
+#include "sessions/SessionPlayer.h"
+#include "views/common/text/DateTimeText.h"
 #include "views/common/DisplayColors.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

@@ -5,7 +5,7 @@
 #include <QShowEvent>
 
 #include "model/AppSettings.h"
-#include "model/SessionPlayer.h"
+#include "sessions/SessionPlayer.h"
 #include "views/recordings/ReplayContent.h"
 
 namespace viruro {

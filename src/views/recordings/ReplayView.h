@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "model/Recording.h"
-#include "model/ReplayFiles.h"
+#include "sessions/Recording.h"
+#include "sessions/ReplayFiles.h"
 
 class QProgressBar;
 

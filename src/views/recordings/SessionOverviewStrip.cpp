@@ -16,7 +16,7 @@
 #include "measurement/RecordingFormat.h"
 #include "views/common/DisplayColors.h"
 #include "views/recordings/ReplayTime.h"
-#include "views/meter/SpectrogramImage.h"
+#include "views/meter/spectrum/SpectrogramImage.h"
 #include "views/common/Typography.h"
 
 namespace viruro {

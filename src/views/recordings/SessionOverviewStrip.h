@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
-#include "model/SessionOverview.h"
+#include "sessions/SessionOverview.h"
 
 class QProgressBar;
 

@@ -6,8 +6,8 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "model/SessionPlayer.h"
-#include "views/common/DateTimeText.h"
+#include "sessions/SessionPlayer.h"
+#include "views/common/text/DateTimeText.h"
 #include "views/recordings/ReplayTime.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Symbol.h"

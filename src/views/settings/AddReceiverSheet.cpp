@@ -9,7 +9,7 @@
 #include "mics/MicMonitor.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/settings/SettingsSection.h"
 
 namespace viruro {

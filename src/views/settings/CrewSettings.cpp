@@ -12,7 +12,7 @@
 
 #include "model/AppSettings.h"
 #include "views/common/RoleLabel.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/crew/CrewStatusLabel.h"
 #include "views/crew/NameClashText.h"
 #include "views/settings/SettingsSection.h"

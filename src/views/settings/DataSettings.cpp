@@ -7,8 +7,8 @@
 
 #include "model/AppSettings.h"
 #include "model/AppUpdater.h"
-#include "model/RecordingLibrary.h"
-#include "model/SessionArchive.h"
+#include "sessions/RecordingLibrary.h"
+#include "sessions/SessionArchive.h"
 #include "views/settings/SettingsSection.h"
 
 namespace viruro {

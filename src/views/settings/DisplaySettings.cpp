@@ -13,7 +13,7 @@
 #include "views/meter/LevelText.h"
 #include "views/settings/SettingsSection.h"
 #include "views/settings/ValueStepper.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

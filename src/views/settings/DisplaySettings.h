@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "model/SpectrumStyle.h"
-#include "views/common/ClosedRange.h"
+#include "views/common/chart/ClosedRange.h"
 #include "views/settings/SettingsForm.h"
 
 class QCheckBox;

@@ -5,7 +5,7 @@
 #include "model/AppSettings.h"
 #include "views/settings/SegmentedPicker.h"
 #include "views/settings/SettingsSection.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

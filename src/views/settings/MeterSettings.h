@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "measurement/TimeWeighting.h"
+#include "measurement/filters/TimeWeighting.h"
 #include "views/settings/SettingsForm.h"
 
 class QCheckBox;

@@ -8,7 +8,7 @@
 #include "model/AppSettings.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/settings/AddReceiverSheet.h"
 #include "views/settings/DestructiveButton.h"
 #include "views/settings/MicSettingsList.h"

@@ -10,7 +10,7 @@
 #include "model/AppSettings.h"
 #include "views/show/QLabStatusView.h"
 #include "views/settings/SettingsSection.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

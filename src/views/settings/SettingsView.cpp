@@ -12,7 +12,7 @@
 
 #include "model/AppModel.h"
 #include "views/settings/AudioSettings.h"
-#include "views/settings/CalibrationAssistant.h"
+#include "views/settings/calibration/CalibrationAssistant.h"
 #include "views/settings/CrewSettings.h"
 #include "views/settings/DisplaySettings.h"
 #include "views/settings/MeterSettings.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "views/settings/CalibrationSettings.h"
+#include "views/settings/calibration/CalibrationSettings.h"
 #include "views/common/Symbol.h"
 #include "views/settings/DataSettings.h"
 

@@ -2,7 +2,7 @@
 
 #include <QAbstractSpinBox>
 
-#include "views/common/ClosedRange.h"
+#include "views/common/chart/ClosedRange.h"
 
 namespace viruro {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "model/SessionStore.h"
-#include "views/common/DateTimeText.h"
-#include "views/common/DurationText.h"
-#include "views/common/ViewText.h"
+#include "sessions/SessionStore.h"
+#include "views/common/text/DateTimeText.h"
+#include "views/common/text/DurationText.h"
+#include "views/common/text/ViewText.h"
 #include "views/meter/LevelText.h"
 
 namespace viruro {

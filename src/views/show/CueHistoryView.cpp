@@ -5,7 +5,7 @@
 #include <QStackedLayout>
 #include <QTableView>
 
-#include "model/SessionStore.h"
+#include "sessions/SessionStore.h"
 #include "views/show/CueHistoryModel.h"
 #include "views/common/ContentUnavailableView.h"
 #include "views/common/TableColumnWidths.h"

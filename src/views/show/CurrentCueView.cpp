@@ -6,12 +6,12 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 
-#include "views/common/DurationText.h"
-#include "views/common/FittedText.h"
+#include "views/common/text/DurationText.h"
+#include "views/common/text/FittedText.h"
 #include "views/common/LinkButton.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 #include "views/common/WindowScale.h"
 
 namespace viruro {

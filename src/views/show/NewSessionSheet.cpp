@@ -9,9 +9,9 @@
 #include <QPushButton>
 
 #include "model/AppSettings.h"
-#include "model/RecordingLibrary.h"
-#include "views/common/ByteCountText.h"
-#include "views/common/DurationText.h"
+#include "sessions/RecordingLibrary.h"
+#include "views/common/text/ByteCountText.h"
+#include "views/common/text/DurationText.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/SymbolLine.h"
 #include "views/common/Typography.h"

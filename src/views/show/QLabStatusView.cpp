@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

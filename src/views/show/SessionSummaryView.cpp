@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "views/common/DurationText.h"
+#include "views/common/text/DurationText.h"
 #include "views/meter/LevelText.h"
 #include "views/common/RoleLabel.h"
 #include "views/show/SummaryValue.h"
 #include "views/common/Symbol.h"
 #include "views/common/SymbolLine.h"
 #include "views/common/Typography.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

@@ -6,7 +6,7 @@
 #include <QLocale>
 
 #include "common/Clock.h"
-#include "model/ShowSession.h"
+#include "sessions/ShowSession.h"
 
 class QAction;
 class QPushButton;

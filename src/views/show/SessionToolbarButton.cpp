@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "model/SessionStore.h"
-#include "views/common/DurationText.h"
+#include "sessions/SessionStore.h"
+#include "views/common/text/DurationText.h"
 #include "views/common/Symbol.h"
-#include "views/common/ViewText.h"
+#include "views/common/text/ViewText.h"
 
 namespace viruro {
 

@@ -5,7 +5,7 @@
 #include <QBoxLayout>
 #include <QSpacerItem>
 
-#include "views/common/TextLine.h"
+#include "views/common/raster/TextLine.h"
 #include "views/common/Typography.h"
 #include "views/common/WindowScale.h"
 

@@ -11,7 +11,7 @@
 #include "AllocationHooks.h"
 #include "audio/IntervalMailbox.h"
 #include "measurement/MeasurementPipeline.h"
-#include "model/SessionRecorder.h"
+#include "sessions/SessionRecorder.h"
 
 using namespace viruro;
 

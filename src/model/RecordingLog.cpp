@@ -1,7 +1,0 @@
-#include "model/RecordingLog.h"
-
-namespace viruro {
-
-Q_LOGGING_CATEGORY(recordingLog, "Viruro.Recording")
-
-} // namespace viruro

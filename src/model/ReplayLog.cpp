@@ -1,7 +1,0 @@
-#include "model/ReplayLog.h"
-
-namespace viruro {
-
-Q_LOGGING_CATEGORY(replayLog, "Viruro.Replay")
-
-} // namespace viruro
