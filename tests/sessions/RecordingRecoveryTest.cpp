@@ -9,7 +9,7 @@
 #include "sessions/CueRecord.h"
 #include "sessions/RecordingFramesWriter.h"
 #include "sessions/SessionArchive.h"
-#include "support/SyntheticIntervals.h"
+#include "SyntheticIntervals.h"
 
 namespace viruro {
 namespace {
