@@ -17,7 +17,7 @@ std::vector<float> noise(std::size_t count)
 
 std::shared_ptr<MeasurementPipeline> preparedPipeline(double rate, bool corrected)
 {
-    auto pipeline = std::make_shared<MeasurementPipeline>();
+    auto pipeline = std::make_shared<MeasurementPipeline>(AppClock::shared());
     std::optional<MicrophoneCorrection> correction;
     if (corrected)
         correction = MicrophoneCorrection("bench", {{20, -6}, {100, -1}, {1000, 0}, {8000, 2}, {16000, -4}, {20000, -8}});

@@ -33,7 +33,7 @@ MeasurementInterval liveInterval(int index)
 
 void BM_MeterModelIngest(benchmark::State& state)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     std::vector<MeasurementInterval> intervals;
     for (int i = 0; i < 64; ++i)
         intervals.push_back(liveInterval(i));

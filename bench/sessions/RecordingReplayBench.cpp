@@ -64,7 +64,7 @@ void seekInThreeHours(benchmark::State& state)
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance() == nullptr)
         new QCoreApplication(argc, argv);
-    SessionPlayer player(threeHourShow(), 60, [] { return std::make_unique<NullAudioOutput>(); });
+    SessionPlayer player(threeHourShow(), 60, AppClock::shared(), [] { return std::make_unique<NullAudioOutput>(); });
     while (!player.overview())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     double target = 1234.5;

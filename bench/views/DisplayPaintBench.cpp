@@ -96,14 +96,14 @@ struct Window {
         qlab.simulate(QLabClient::State::connected, QString("Show"),
             {runningCue("a", "12", "Storm rolls in over the harbour", "Audio"), timecode});
 
-        monitor = new MonitorView(meter, settings, qlab, &window, clock);
+        monitor = new MonitorView(meter, settings, qlab, clock, &window);
         window.setCentralWidget(monitor);
         auto* toolbar = new QToolBar(&window);
         auto* spacer = new QWidget(toolbar);
         spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         toolbar->addWidget(spacer);
         toolbar->addWidget(new BrightnessSlider(settings, toolbar));
-        toolbar->addWidget(new SessionToolbarButton(sessions, toolbar, clock));
+        toolbar->addWidget(new SessionToolbarButton(sessions, clock, toolbar));
         window.addToolBar(Qt::TopToolBarArea, toolbar);
         window.resize(1600, 1000);
         window.show();
@@ -134,7 +134,7 @@ struct Window {
     ManualClock clock{origin};
     MeterModel meter{clock};
     AppSettings settings{nullptr, nullptr};
-    QLabClient qlab;
+    QLabClient qlab{AppClock::shared()};
     QTemporaryDir folder;
     SessionStore sessions{clock, folder.path()};
     QMainWindow window;

@@ -43,7 +43,7 @@ MainMenus::MainMenus(QMainWindow& window, AppModel& model, WindowRegistry& windo
         [this] { windows_.open(WindowIdentifier::recordings); });
     recordings_->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     exportSession_ = file->addAction(
-        QStringLiteral("Export Session…"), &model, [&model] { model.exportSession(); });
+        QStringLiteral("Export Session…"), &model, [&model] { model.sessionController().exportSession(); });
     exportSession_->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
 
     QMenu* view = bar->addMenu(QStringLiteral("View"));
@@ -71,8 +71,9 @@ MainMenus::MainMenus(QMainWindow& window, AppModel& model, WindowRegistry& windo
              resetStatistics_, brighter_, dimmer_, help_})
         action->setShortcutContext(Qt::ApplicationShortcut);
 
-    connect(&model, &AppModel::isSessionActiveChanged, this, &MainMenus::refreshSessionCommands);
-    connect(&model, &AppModel::canExportChanged, this, &MainMenus::refreshSessionCommands);
+    const SessionController* sessions = &model.sessionController();
+    connect(sessions, &SessionController::isSessionActiveChanged, this, &MainMenus::refreshSessionCommands);
+    connect(sessions, &SessionController::canExportChanged, this, &MainMenus::refreshSessionCommands);
     connect(&model.settings(), &AppSettings::screenBrightnessChanged, this,
         &MainMenus::refreshBrightnessCommands);
     connect(&model.updater(), &AppUpdater::canCheckForUpdatesChanged, this, &MainMenus::refreshUpdateCommand);
@@ -85,10 +86,10 @@ MainMenus::MainMenus(QMainWindow& window, AppModel& model, WindowRegistry& windo
 
 void MainMenus::refreshSessionCommands()
 {
-    const bool active = model_.isSessionActive();
+    const bool active = model_.sessionController().isSessionActive();
     newSession_->setEnabled(MenuRules::canStartSession(active));
     endSession_->setEnabled(MenuRules::canEndSession(active));
-    exportSession_->setEnabled(model_.canExport());
+    exportSession_->setEnabled(model_.sessionController().canExport());
 }
 
 void MainMenus::refreshBrightnessCommands()

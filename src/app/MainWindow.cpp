@@ -44,7 +44,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     recordingWarning_ = new SymbolLine(central);
     recordingWarning_->setContentsMargins(12, 6, 12, 6);
     column->addWidget(recordingWarning_);
-    monitor_ = new MonitorView(model.meter(), model.settings(), model.qlab(), central);
+    monitor_ = new MonitorView(model.meter(), model.settings(), model.qlab(), model.clock(), central);
     monitor_->setMinimumSize(480, 600);
     monitor_->setReducesMotion(MotionPreference::reducesMotion());
     monitor_->addMicAlerts(model.mics());
@@ -65,7 +65,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     toolbar_->addWidget(brightness_);
     chatButton_ = new CrewChatToolbarButton(model.crew().chat(), toolbar_);
     chatItem_ = toolbar_->addWidget(chatButton_);
-    sessionButton_ = new SessionToolbarButton(model.sessions(), toolbar_);
+    sessionButton_ = new SessionToolbarButton(model.sessions(), model.clock(), toolbar_);
     sessionItem_ = toolbar_->addWidget(sessionButton_);
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
@@ -76,7 +76,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     chatDock_->setFeatures(QDockWidget::DockWidgetClosable);
     chatDock_->setAllowedAreas(Qt::RightDockWidgetArea);
     chatPanel_ = new CrewChatPanel(model.crew(), model.mics(), [&model]() -> std::optional<std::string> {
-        if (const std::optional<QString> label = model.currentCueLabel())
+        if (const std::optional<QString> label = model.display().currentCueLabel())
             return label->toStdString();
         return std::nullopt;
     }, chatDock_);
@@ -94,7 +94,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     AppSettings& settings = model.settings();
     connect(&settings, &AppSettings::screenBrightnessChanged, this,
         [this] { dimming_->setBrightness(model_.settings().screenBrightness()); });
-    connect(&model, &AppModel::displayStateChanged, this, &MainWindow::refreshDisplayState);
+    connect(&model.display(), &DisplayState::changed, this, &MainWindow::refreshDisplayState);
     connect(&model.audio(), &AudioInput::statusChanged, this, &MainWindow::refreshAudioNotice);
     connect(&model.audio(), &AudioInput::serverAnswersChanged, this, &MainWindow::refreshAudioNotice);
     connect(chatButton_, &CrewChatToolbarButton::presentedChanged, this, &MainWindow::setShowsChat);
@@ -106,7 +106,7 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     connect(monitor_, &MonitorView::noticeActionTriggered, this, [this](AudioNotice::Action action) {
         switch (action) {
         case AudioNotice::Action::retry:
-            model_.restartAudio();
+            model_.sources().restartAudio();
             break;
         case AudioNotice::Action::chooseInput:
             windows_.open(WindowIdentifier::settings);
@@ -119,8 +119,10 @@ MainWindow::MainWindow(AppModel& model, WindowRegistry& windows, QWidget* parent
     connect(&model, &AppModel::errorMessageChanged, this, &MainWindow::showErrorAlert);
     connect(&model, &AppModel::isPresentingNewSessionChanged, this, &MainWindow::presentNewSession);
     connect(&model, &AppModel::presentedSummaryChanged, this, &MainWindow::presentSummary);
-    connect(&model, &AppModel::recordingWarningChanged, this, &MainWindow::refreshRecordingWarning);
-    connect(&model, &AppModel::isSessionActiveChanged, this, &MainWindow::refreshRecordingWarning);
+    connect(&model.sessionController(), &SessionController::recordingWarningChanged, this,
+        &MainWindow::refreshRecordingWarning);
+    connect(&model.sessionController(), &SessionController::isSessionActiveChanged, this,
+        &MainWindow::refreshRecordingWarning);
 
     model.sessionController().chooseSavePath = [this](const QString& proposedName) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Session"),
@@ -153,7 +155,7 @@ void MainWindow::showEvent(QShowEvent* event)
         if (model_.mode() != AppModel::Mode::inert)
             fillScreen();
     }
-    model_.start();
+    model_.sources().start();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -242,8 +244,9 @@ void MainWindow::fitFrame()
 void MainWindow::refreshAudioNotice()
 {
     // A crew secondary's own input is stopped: it shows its primary's level, never a notice.
-    monitor_->setAudioNotice(AudioNotice::forInput(model_.mode() == AppModel::Mode::live && !model_.isSecondary(),
-        model_.audio().status(), model_.audio().serverAnswers()));
+    const bool capturesOwnInput = model_.mode() == AppModel::Mode::live && !model_.display().isSecondary();
+    monitor_->setAudioNotice(
+        AudioNotice::forInput(capturesOwnInput, model_.audio().status(), model_.audio().serverAnswers()));
 }
 
 void MainWindow::refreshCrew()
@@ -251,7 +254,7 @@ void MainWindow::refreshCrew()
     const bool inCrew = model_.crew().isInCrew();
     chatItem_->setVisible(inCrew);
     chatButton_->setPresented(showsChat_);
-    sessionItem_->setVisible(!model_.isSecondary());
+    sessionItem_->setVisible(!model_.display().isSecondary());
     refreshAudioNotice();
     const bool showsPanel = showsChat_ && inCrew;
     if (showsPanel == chatDock_->isVisible())
@@ -263,14 +266,14 @@ void MainWindow::refreshCrew()
 
 void MainWindow::refreshDisplayState()
 {
-    const auto [weighting, response] = model_.displayMeterSetting();
+    const auto [weighting, response] = model_.display().meterSetting();
     monitor_->readout().setMeterSetting(weighting, response);
-    monitor_->readout().setCalibrated(model_.displayIsCalibrated());
-    monitor_->setTimecodeFallbackRate(model_.timecodeFallbackRate());
-    monitor_->setMirrorLive(model_.isMirrorLive());
-    crewOverlays_->setMirrorLive(model_.isMirrorLive());
-    monitor_->setShowsDante(model_.showsDante());
-    monitor_->setShowsMicAlerts(model_.showsMicAlerts());
+    monitor_->readout().setCalibrated(model_.display().isCalibrated());
+    monitor_->setTimecodeFallbackRate(model_.display().timecodeFallbackRate());
+    monitor_->setMirrorLive(model_.display().isMirrorLive());
+    crewOverlays_->setMirrorLive(model_.display().isMirrorLive());
+    monitor_->setShowsDante(model_.display().showsDante());
+    monitor_->setShowsMicAlerts(model_.display().showsMicAlerts());
 }
 
 void MainWindow::showErrorAlert()
@@ -296,10 +299,10 @@ void MainWindow::showErrorAlert()
 void MainWindow::refreshRecordingWarning()
 {
     // Once the session ends its summary tells of the warning.
-    const OptionalString& warning = model_.recordingWarning();
-    if (warning && model_.isSessionActive())
+    const OptionalString& warning = model_.sessionController().recordingWarning();
+    if (warning && model_.sessionController().isSessionActive())
         recordingWarning_->set(Symbol::warningFill, ColorRole::orange, *warning, ColorRole::orange);
-    recordingWarning_->setVisible(warning && model_.isSessionActive());
+    recordingWarning_->setVisible(warning && model_.sessionController().isSessionActive());
 }
 
 void MainWindow::presentNewSession()
@@ -318,7 +321,7 @@ void MainWindow::presentNewSession()
     newSessionSheet_->setWindowModality(Qt::WindowModal);
     newSessionSheet_->setAttribute(Qt::WA_DeleteOnClose);
     connect(newSessionSheet_, &NewSessionSheet::startRequested, this,
-        [this](const QString& name) { model_.startSession(name); });
+        [this](const QString& name) { model_.sessionController().startSession(name); });
     connect(newSessionSheet_, &QDialog::finished, this, [this] {
         newSessionSheet_.clear();
         model_.setIsPresentingNewSession(false);
@@ -337,12 +340,12 @@ void MainWindow::presentSummary()
     }
     if (!session || summarySheet_)
         return;
-    summarySheet_ = new SessionSummaryView(*session, this);
-    summarySheet_->setRecordingWarning(model_.recordingWarning());
+    summarySheet_ = new SessionSummaryView(*session, model_.clock(), this);
+    summarySheet_->setRecordingWarning(model_.sessionController().recordingWarning());
     summarySheet_->setWindowModality(Qt::WindowModal);
     summarySheet_->setAttribute(Qt::WA_DeleteOnClose);
     connect(summarySheet_, &SessionSummaryView::exportRequested, this,
-        [this](const ShowSession& ended, bool levels) { model_.exportCSV(ended, levels); });
+        [this](const ShowSession& ended, bool levels) { model_.sessionController().exportCSV(ended, levels); });
     connect(summarySheet_, &SessionSummaryView::replayRequested, this, [this](const ShowSession& ended) {
         model_.selectRecording(ended);
         windows_.open(WindowIdentifier::recordings);

@@ -78,7 +78,8 @@ void ViruroApp::bringToFront()
 void ViruroApp::registerWindows()
 {
     windows_->add({WindowIdentifier::history, QStringLiteral("Cue History"), QSize(720, 420),
-        QKeySequence(QStringLiteral("Ctrl+Y")), true, [this] { return new CueHistoryView(model_->sessions()); }});
+        QKeySequence(QStringLiteral("Ctrl+Y")), true,
+        [this] { return new CueHistoryView(model_->sessions(), model_->clock()); }});
     windows_->add({WindowIdentifier::help, QStringLiteral("Viruro Live Help"), QSize(560, 640), {}, false, [] {
         auto* help = new HelpView();
         WindowRegistry::closeWithKeys(*help);

@@ -15,9 +15,11 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/ViruroApp.h"
+#include "common/Clock.h"
 #include "crew/CrewLink.h"
 #include "model/AppModel.h"
 #include "platform/OutsideText.h"
+#include "platform/SettingsFile.h"
 #include "platform/TerminationSignals.h"
 #include "views/common/raster/TextLine.h"
 #include "views/crew/ChatBubble.h"
@@ -76,7 +78,7 @@ void traceCrew(viruro::ViruroApp& app)
         const viruro::CrewOverlays& overlays = app.mainWindow().crewOverlays();
         if (overlays.showsLostConnection())
             line += " | banner: " + overlays.lostConnection().shown().title.toStdString();
-        line += " | cue: " + model.currentCueLabel().value_or(QString()).toStdString();
+        line += " | cue: " + model.display().currentCueLabel().value_or(QString()).toStdString();
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     });
@@ -239,7 +241,13 @@ int main(int argc, char* argv[])
         }
     }
 
-    viruro::ViruroApp app(application, std::make_unique<viruro::AppModel>(mode));
+    // The one settings file goes with the model, before the application its saving timer
+    // needs; an inert model keeps nothing, so none is opened for it.
+    viruro::AppModelEnvironment environment;
+    environment.clock = &viruro::AppClock::shared();
+    if (mode != viruro::AppModel::Mode::inert)
+        environment.settingsFile = std::make_shared<viruro::SettingsFile>(viruro::SettingsFile::standardPath());
+    viruro::ViruroApp app(application, std::make_unique<viruro::AppModel>(mode, nullptr, std::move(environment)));
     if (instance)
         QObject::connect(
             &*instance, &viruro::SingleInstance::activationRequested, &app, &viruro::ViruroApp::bringToFront);

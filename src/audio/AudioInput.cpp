@@ -17,7 +17,7 @@ namespace viruro {
 AudioInput::AudioInput(std::unique_ptr<AudioBackend> backend, std::shared_ptr<MeasurementPipeline> pipeline,
     std::chrono::milliseconds restartDelay, QObject* parent)
     : QObject(parent), backend_(backend ? std::move(backend) : std::make_unique<PulseAudioBackend>()),
-      pipeline_(pipeline ? std::move(pipeline) : std::make_shared<MeasurementPipeline>())
+      pipeline_(std::move(pipeline))
 {
     mailbox_ = std::make_shared<IntervalMailbox>([this](const MeasurementInterval& interval) {
         if (onInterval)

@@ -40,9 +40,8 @@ public:
     // of notices leads to one restart.
     static constexpr std::chrono::milliseconds kRestartDelay{400};
 
-    // Without a back end, the machine's sound server.
-    explicit AudioInput(std::unique_ptr<AudioBackend> backend = nullptr,
-        std::shared_ptr<MeasurementPipeline> pipeline = nullptr,
+    // Without a back end, the machine's sound server. `pipeline` measures what is captured.
+    AudioInput(std::unique_ptr<AudioBackend> backend, std::shared_ptr<MeasurementPipeline> pipeline,
         std::chrono::milliseconds restartDelay = kRestartDelay, QObject* parent = nullptr);
     ~AudioInput() override;
 

@@ -27,7 +27,7 @@ namespace viruro {
 class MeasurementPipeline {
 public:
     // `clock` dates the blocks handed to the recorder; it outlives the pipeline.
-    explicit MeasurementPipeline(const Clock& clock = AppClock::shared());
+    explicit MeasurementPipeline(const Clock& clock);
     MeasurementPipeline(const MeasurementPipeline&) = delete;
     MeasurementPipeline& operator=(const MeasurementPipeline&) = delete;
 

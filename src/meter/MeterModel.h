@@ -64,7 +64,7 @@ public:
 
     // `clock` gives the current time only for trimming an empty graph when the graph
     // duration changes; every other cadence runs on the dates given to ingest().
-    explicit MeterModel(const Clock& clock = AppClock::shared(), QObject* parent = nullptr);
+    explicit MeterModel(const Clock& clock, QObject* parent = nullptr);
 
     // The only feed: one interval with the date it stands for.
     void ingest(const MeasurementInterval& interval, Date date);

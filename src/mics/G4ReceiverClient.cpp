@@ -19,7 +19,7 @@ bool isAscii(const QByteArray& data)
 } // namespace
 
 G4ReceiverClient::G4ReceiverClient(
-    MicReceiver receiver, G4ClientTiming timing, G4Ports ports, const Clock& clock, QObject* parent)
+    MicReceiver receiver, const Clock& clock, G4ClientTiming timing, G4Ports ports, QObject* parent)
     : QObject(parent), receiver_(std::move(receiver)), timing_(timing), ports_(ports), clock_(clock)
 {
     tickTimer_.setTimerType(Qt::PreciseTimer);

@@ -46,8 +46,8 @@ struct G4Ports {
 class G4ReceiverClient final : public QObject {
     Q_OBJECT
 public:
-    G4ReceiverClient(MicReceiver receiver, G4ClientTiming timing = {}, G4Ports ports = {},
-        const Clock& clock = AppClock::shared(), QObject* parent = nullptr);
+    G4ReceiverClient(MicReceiver receiver, const Clock& clock, G4ClientTiming timing = {}, G4Ports ports = {},
+        QObject* parent = nullptr);
     ~G4ReceiverClient() override;
 
     // Set by the owner before start(); called on the main thread.

@@ -10,8 +10,8 @@
 
 namespace viruro {
 
-MicMonitor::MicMonitor(std::shared_ptr<SettingsFile> defaults, std::shared_ptr<SecretStore> secrets, MicMonitorOptions options,
-    const Clock& clock, QObject* parent)
+MicMonitor::MicMonitor(std::shared_ptr<SettingsFile> defaults, std::shared_ptr<SecretStore> secrets, const Clock& clock,
+    MicMonitorOptions options, QObject* parent)
     : QObject(parent), defaults_(std::move(defaults)), secrets_(std::move(secrets)), options_(options), clock_(clock),
       pins_(defaults_)
 {
@@ -188,7 +188,7 @@ void MicMonitor::startClient(const MicReceiver& receiver)
     if (g4Clients_.contains(id) || ewdxClients_.contains(id))
         return;
     if (receiver.kind == MicReceiver::Kind::g4) {
-        auto client = new G4ReceiverClient(receiver, options_.g4Timing, options_.g4Ports, clock_, this);
+        auto client = new G4ReceiverClient(receiver, clock_, options_.g4Timing, options_.g4Ports, this);
         wire(*client, id);
         g4Clients_[id] = client;
         client->start();

@@ -68,8 +68,8 @@ public:
 
     // Loads the receivers from `defaults` (none: nothing is loaded or stored; receivers and
     // certificate pins last for the run). `secrets` may be none. Nothing starts.
-    MicMonitor(std::shared_ptr<SettingsFile> defaults, std::shared_ptr<SecretStore> secrets, MicMonitorOptions options = {},
-        const Clock& clock = AppClock::shared(), QObject* parent = nullptr);
+    MicMonitor(std::shared_ptr<SettingsFile> defaults, std::shared_ptr<SecretStore> secrets, const Clock& clock,
+        MicMonitorOptions options = {}, QObject* parent = nullptr);
     ~MicMonitor() override;
 
     const MicIssues& issues() const { return issues_; }

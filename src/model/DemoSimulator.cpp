@@ -133,6 +133,11 @@ void DemoSimulator::present(int cueIndex, Date startedAt)
     target_.showDemoQLab(workspaceName, {running, *timecodeCue_});
 }
 
+MicIssue DemoSimulator::sampleMicIssue(Date now)
+{
+    return MicIssue{"demo#3", "VARNOCK", MicIssue::Kind::dropout, now};
+}
+
 DanteRoster DemoSimulator::sampleDanteRoster(bool withDropout, Date now)
 {
     struct Device {

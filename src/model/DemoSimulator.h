@@ -20,6 +20,7 @@
 #include "measurement/SignalGenerator.h"
 #include "measurement/spectrum/SpectrumAnalyzer.h"
 #include "measurement/filters/TimeWeighting.h"
+#include "mics/MicIssue.h"
 #include "qlab/QLabCue.h"
 
 namespace viruro {
@@ -64,9 +65,11 @@ public:
     // model, manufacturer, firmware and address; with `withDropout`, "Stage-Box-2" dropped
     // out 42 s before `now`.
     static DanteRoster sampleDanteRoster(bool withDropout, Date now);
+    // The demo's microphone dropout, beginning at `now`.
+    static MicIssue sampleMicIssue(Date now);
 
     // `tickInterval` is the sleep between ticks; a tick's own work adds to it.
-    explicit DemoSimulator(Target& target, const Clock& clock = AppClock::shared(),
+    DemoSimulator(Target& target, const Clock& clock,
         std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100));
     DemoSimulator(const DemoSimulator&) = delete;
     DemoSimulator& operator=(const DemoSimulator&) = delete;

@@ -100,7 +100,7 @@ QLabClient::State QLabClient::stateFromJson(const Json& json)
     return *state;
 }
 
-QLabClient::QLabClient(QLabClientTiming timing, const Clock& clock, QObject* parent)
+QLabClient::QLabClient(const Clock& clock, QLabClientTiming timing, QObject* parent)
     : QObject(parent)
     , timing_(timing)
     , clock_(clock)

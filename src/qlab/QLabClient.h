@@ -56,8 +56,7 @@ public:
     static State stateFromJson(const Json& json);
 
     // Cue dates (first seen, start, sample time) come from `clock`.
-    explicit QLabClient(
-        QLabClientTiming timing = {}, const Clock& clock = AppClock::shared(), QObject* parent = nullptr);
+    explicit QLabClient(const Clock& clock, QLabClientTiming timing = {}, QObject* parent = nullptr);
     ~QLabClient() override;
 
     State state() const { return state_; }

@@ -18,7 +18,7 @@ namespace viruro::CSVExporter {
 std::string levels(const std::vector<LevelLogEntry>& entries);
 
 // A record still running is measured up to `exportTime`, the moment of export.
-std::string cues(const std::vector<CueRecord>& records, Date exportTime = AppClock::shared().now());
+std::string cues(const std::vector<CueRecord>& records, Date exportTime);
 
 // Every field escaped, fields joined by ",", each row ended by CR LF.
 std::string encode(const std::vector<std::vector<std::string>>& rows);

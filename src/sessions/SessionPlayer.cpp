@@ -28,8 +28,8 @@ std::string label(const CueRecord& cue)
 
 } // namespace
 
-SessionPlayer::SessionPlayer(Recording recording, ReplayFiles files, double graphDuration,
-    AudioOutputFactory makeOutput, const Clock& clock, std::chrono::milliseconds tickInterval, QObject* parent)
+SessionPlayer::SessionPlayer(Recording recording, ReplayFiles files, double graphDuration, const Clock& clock,
+    AudioOutputFactory makeOutput, std::chrono::milliseconds tickInterval, QObject* parent)
     : QObject(parent)
     , clock_(clock)
     , recording_(std::move(recording))
@@ -79,9 +79,9 @@ SessionPlayer::SessionPlayer(Recording recording, ReplayFiles files, double grap
         startOverview();
 }
 
-SessionPlayer::SessionPlayer(const Recording& recording, double graphDuration, AudioOutputFactory makeOutput,
-    const Clock& clock, std::chrono::milliseconds tickInterval, QObject* parent)
-    : SessionPlayer(recording, ReplayFiles::open(recording), graphDuration, std::move(makeOutput), clock, tickInterval,
+SessionPlayer::SessionPlayer(const Recording& recording, double graphDuration, const Clock& clock,
+    AudioOutputFactory makeOutput, std::chrono::milliseconds tickInterval, QObject* parent)
+    : SessionPlayer(recording, ReplayFiles::open(recording), graphDuration, clock, std::move(makeOutput), tickInterval,
         parent)
 {
 }

@@ -55,12 +55,12 @@ public:
     // Replays the recording from its files opened already (ReplayFiles::openInBackground)
     // and shows its beginning. `makeOutput` makes the audio output (a sound-server stream
     // when empty); `clock` gives every "now".
-    SessionPlayer(Recording recording, ReplayFiles files, double graphDuration, AudioOutputFactory makeOutput = {},
-        const Clock& clock = AppClock::shared(), std::chrono::milliseconds tickInterval = defaultTickInterval,
+    SessionPlayer(Recording recording, ReplayFiles files, double graphDuration, const Clock& clock,
+        AudioOutputFactory makeOutput = {}, std::chrono::milliseconds tickInterval = defaultTickInterval,
         QObject* parent = nullptr);
     // Opens the files first, here and now: for a short recording or off the window's thread.
-    SessionPlayer(const Recording& recording, double graphDuration, AudioOutputFactory makeOutput = {},
-        const Clock& clock = AppClock::shared(), std::chrono::milliseconds tickInterval = defaultTickInterval,
+    SessionPlayer(const Recording& recording, double graphDuration, const Clock& clock,
+        AudioOutputFactory makeOutput = {}, std::chrono::milliseconds tickInterval = defaultTickInterval,
         QObject* parent = nullptr);
     ~SessionPlayer() override;
 

@@ -47,7 +47,7 @@ public:
 
     // `clock` gives the time of the calls that take none; `library` is where ended sessions
     // are archived.
-    explicit SessionStore(const Clock& clock = AppClock::shared(), QString library = SessionArchive::folder(),
+    explicit SessionStore(const Clock& clock, QString library = SessionArchive::folder(),
         QObject* parent = nullptr);
 
     // Ended cue runs, newest first, at most the tracker's history limit.

@@ -41,6 +41,7 @@ TEST(LiveAudioRecoveryTest, TheLevelComesBackOnTheChosenInputWhenTheSoundServerR
     settings->setQlabEnabled(false);
     settings->setInputDeviceUID("private_sine");
     AppModelEnvironment environment;
+    environment.clock = &AppClock::shared();
     environment.libraryFolder = library.path();
     environment.audioBackend = std::make_unique<PulseAudioBackend>(2s, 250ms);
     environment.dnsSd = std::make_unique<test::FakeDnsSd>();

@@ -74,7 +74,7 @@ TEST_F(ShellTest, MenuCommandsFollowTheModel)
     sheet->reject();
     EXPECT_FALSE(model.isPresentingNewSession());
 
-    model.startSession(QStringLiteral("Friday"));
+    model.sessionController().startSession(QStringLiteral("Friday"));
     EXPECT_FALSE(menus.newSession().isEnabled());
     EXPECT_TRUE(menus.endSession().isEnabled());
     EXPECT_TRUE(menus.exportSession().isEnabled());
@@ -158,7 +158,7 @@ TEST_F(ShellTest, TheErrorAlertShowsTheMessageAndClearsItWhenClosed)
     ViruroApp app(*qApp, makeModel());
     app.show();
     AppModel& model = app.model();
-    EXPECT_TRUE(model.hasStarted()) << "the main window starts the model when it shows";
+    EXPECT_TRUE(model.sources().hasStarted()) << "the main window starts the model when it shows";
     EXPECT_FALSE(app.mainWindow().hasFittedScreen()) << "inert mode leaves the window as it is";
 
     model.setErrorMessage(QStringLiteral("The disk is full."));
@@ -178,8 +178,8 @@ TEST_F(ShellTest, ClosingTheMainWindowQuitsAfterSavingTheRunningSession)
     ViruroApp app(*qApp, makeModel(AppModel::Mode::demo));
     AppModel& model = app.model();
     app.show();
-    model.startSession(QStringLiteral("Friday"));
-    ASSERT_TRUE(model.isSessionActive());
+    model.sessionController().startSession(QStringLiteral("Friday"));
+    ASSERT_TRUE(model.sessionController().isSessionActive());
     const QPointer<QWidget> history = app.windows().open(WindowIdentifier::history);
 
     QTimer::singleShot(0, &app.mainWindow(), [&app] { app.mainWindow().close(); });
@@ -189,7 +189,7 @@ TEST_F(ShellTest, ClosingTheMainWindowQuitsAfterSavingTheRunningSession)
     stuck.start(30000);
     EXPECT_EQ(QApplication::exec(), 0) << "the program quits the normal way";
 
-    EXPECT_FALSE(model.isSessionActive());
+    EXPECT_FALSE(model.sessionController().isSessionActive());
     EXPECT_TRUE(history.isNull() || !history->isVisible()) << "no window is left behind";
     const std::vector<Recording> saved = RecordingLibrary::scan(library.path());
     ASSERT_EQ(saved.size(), 1u);
@@ -285,13 +285,13 @@ TEST_F(ShellTest, ARecordingThatLosesDataIsWarnedOfAboveTheMonitorUntilTheSessio
     MainWindow& window = app.mainWindow();
     const auto warningShown = [&] { return window.recordingWarning().isVisibleTo(&window); };
 
-    model.startSession(QStringLiteral("Full disk"));
+    model.sessionController().startSession(QStringLiteral("Full disk"));
     EXPECT_FALSE(warningShown());
     {
         test::FileSizeLimit fullDisk(2000);
         const std::vector<float> block(4800, 0.1f);
         for (int i = 0; i < 10; ++i)
-            model.recordDemoAudio(block, 48000, test::interval(70));
+            model.sessionController().recordDemoAudio(block, 48000, test::interval(70));
         EXPECT_TRUE(test::waitUntil(warningShown, std::chrono::seconds(10))) << "as soon as a write fails";
     }
     EXPECT_EQ(window.recordingWarning().text(), SessionController::partialRecordingMessage);

@@ -66,7 +66,8 @@ protected:
         backend = scripted.get();
         backend->devices = {device(1, "usb", "USB Interface", 2, 48000), device(2, "builtin", "Built-in Microphone", 1, 44100)};
         backend->defaultID = 1;
-        input = std::make_unique<AudioInput>(std::move(scripted), nullptr, kDelay);
+        input = std::make_unique<AudioInput>(std::move(scripted),
+            std::make_shared<viruro::MeasurementPipeline>(viruro::AppClock::shared()), kDelay);
         input->onInterval = [this](const MeasurementInterval& interval) { intervals.push_back(interval); };
         for (auto signal : {&AudioInput::statusChanged, &AudioInput::devicesChanged, &AudioInput::activeDeviceChanged,
                  &AudioInput::channelCountChanged, &AudioInput::sampleRateChanged})

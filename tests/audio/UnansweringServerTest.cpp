@@ -21,6 +21,7 @@
 #include "audio/PulseAudioBackend.h"
 #include "audio/PulseAudioOutput.h"
 #include "audio/PulseContext.h"
+#include "measurement/MeasurementPipeline.h"
 
 using namespace std::chrono_literals;
 
@@ -89,7 +90,8 @@ TEST_F(UnansweringServerTest, RequestsGiveUpAtTheirDeadlineAndLaterOnesDoNotWait
 
 TEST_F(UnansweringServerTest, CaptureFindsTheDeviceUnavailable)
 {
-    AudioInput input(std::make_unique<PulseAudioBackend>(300ms), nullptr, 50ms);
+    AudioInput input(std::make_unique<PulseAudioBackend>(300ms),
+        std::make_shared<MeasurementPipeline>(AppClock::shared()), 50ms);
     input.start("", 0);
     EXPECT_EQ(input.status(), AudioInput::Status::deviceUnavailable);
     input.start("vmic", 0);

@@ -15,6 +15,7 @@
 #include "measurement/filters/MicrophoneCorrection.h"
 #include "measurement/SPLProcessor.h"
 
+using viruro::AppClock;
 using viruro::CapturedBuffer;
 using viruro::Date;
 using viruro::FrequencyWeighting;
@@ -62,7 +63,7 @@ MicrophoneCorrection risingCorrection(std::string name = "rising.txt")
 // The sample counts of the intervals that blocks of `blockSize` close at `rate`.
 std::vector<std::int64_t> intervalSizes(double rate, std::size_t blockSize, int blocks)
 {
-    MeasurementPipeline pipeline;
+    MeasurementPipeline pipeline{AppClock::shared()};
     pipeline.prepare(rate);
     const std::vector<float> block = tone(blockSize, 1000, rate);
     std::vector<std::int64_t> sizes;
@@ -94,7 +95,7 @@ TEST(MeasurementPipelineTest, CutsIntervalsOfATenthOfASecondAtTheEndOfABlock)
 
 TEST(MeasurementPipelineTest, IntervalsCarryASpectrumOnceTheAnalyzerHoldsAWindow)
 {
-    MeasurementPipeline pipeline;
+    MeasurementPipeline pipeline{AppClock::shared()};
     const std::vector<float> block = tone(4800);
     std::vector<bool> hasSpectrum;
     for (int i = 0; i < 5; ++i)
@@ -108,7 +109,7 @@ TEST(MeasurementPipelineTest, IntervalsCarryASpectrumOnceTheAnalyzerHoldsAWindow
 
 TEST(MeasurementPipelineTest, MeasuresWithTheConfiguredSettingsAcrossARebuild)
 {
-    MeasurementPipeline pipeline;
+    MeasurementPipeline pipeline{AppClock::shared()};
     pipeline.configure(FrequencyWeighting::c, TimeWeighting::slow, 12.5, risingCorrection());
     pipeline.prepare(44100);
     const std::vector<float> block = tone(4410, 3000, 44100);
@@ -126,7 +127,7 @@ TEST(MeasurementPipelineTest, MeasuresWithTheConfiguredSettingsAcrossARebuild)
 
 TEST(MeasurementPipelineTest, OnlyADifferentCorrectionReplacesTheOpenInterval)
 {
-    MeasurementPipeline pipeline;
+    MeasurementPipeline pipeline{AppClock::shared()};
     pipeline.configure(FrequencyWeighting::a, TimeWeighting::fast, 0, risingCorrection());
     const std::vector<float> half = tone(2400);
 
@@ -202,7 +203,7 @@ private:
 
 TEST(MeasurementPipelineTest, DetachingWaitsForTheCaptureThreadSoTheRecorderGoesOnTheCallersThread)
 {
-    MeasurementPipeline pipeline;
+    MeasurementPipeline pipeline{AppClock::shared()};
     std::atomic<bool> entered = false;
     std::thread::id destroyedOn;
     pipeline.setRecorder(std::make_shared<SlowSink>(entered, destroyedOn)); // the only reference
@@ -218,7 +219,7 @@ TEST(MeasurementPipelineTest, DetachingWaitsForTheCaptureThreadSoTheRecorderGoes
 
 TEST(MeasurementPipelineTest, TheTapMeasuresTheSelectedChannelAndDropsBuffersWithoutIt)
 {
-    auto pipeline = std::make_shared<MeasurementPipeline>();
+    auto pipeline = std::make_shared<MeasurementPipeline>(AppClock::shared());
     auto recorder = std::make_shared<RecordingSpy>();
     pipeline->setRecorder(recorder);
     std::vector<MeasurementInterval> delivered;

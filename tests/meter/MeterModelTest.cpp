@@ -88,7 +88,7 @@ std::vector<std::string> markerLabels(const MeterModel& meter)
 // and only when its value changed.
 TEST(MeterModel, CadencesRunOnTheIntervalDates)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     SignalCounts notified(meter);
     std::vector<std::int64_t> statisticsCounts;
     QObject::connect(&meter, &MeterModel::statisticsChanged, &meter,
@@ -112,7 +112,7 @@ TEST(MeterModel, CadencesRunOnTheIntervalDates)
 
 TEST(MeterModel, SignalDropsAfterTwoSecondsOfDigitalSilence)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     SignalCounts notified(meter);
     struct Step {
         double time;
@@ -142,7 +142,7 @@ TEST(MeterModel, SignalDropsAfterTwoSecondsOfDigitalSilence)
 
 TEST(MeterModel, OneClippedIntervalShowsForOneSecond)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     meter.ingest(interval(70), at(0));
     EXPECT_FALSE(meter.isClipping());
     meter.ingest(interval(70, -1, true), at(0.5));
@@ -155,7 +155,7 @@ TEST(MeterModel, OneClippedIntervalShowsForOneSecond)
 
 TEST(MeterModel, TrimKeepsThePointAtTheCutoffAndDropsOlderOnes)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     meter.setGraphDuration(30);
     meter.ingest(interval(60), at(0));
     meter.ingest(interval(61), at(31)); // cutoff 0: the first point stays
@@ -183,7 +183,7 @@ TEST(MeterModel, TrimKeepsThePointAtTheCutoffAndDropsOlderOnes)
 
 TEST(MeterModel, StatisticsResetAndRestoreKeepTheCadence)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     for (int k = 0; k <= 10; ++k)
         meter.ingest(interval(80), at(0.1 * k)); // last publication at 1.0
     meter.resetStatistics();
@@ -209,7 +209,7 @@ TEST(MeterModel, StatisticsResetAndRestoreKeepTheCadence)
 
 TEST(MeterModel, IntervalWithoutSamplesStillDrivesLevelAndGraph)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     MeasurementInterval empty = interval(65);
     empty.sampleCount = 0;
     empty.rawEnergy = 0; // −200 dBFS: silence
@@ -222,7 +222,7 @@ TEST(MeterModel, IntervalWithoutSamplesStillDrivesLevelAndGraph)
 
 TEST(MeterModel, GraphDurationSizesTheSpectrogramAndRejectsCorruptValues)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     EXPECT_EQ(meter.graphDuration(), 60);
     EXPECT_EQ(meter.spectrogram().capacity(), 610);
     EXPECT_EQ(meter.spectrogram().rows(), 240);
@@ -270,7 +270,7 @@ TEST(MeterModel, AssigningTheSameGraphDurationTrimsAgain)
 
 TEST(MeterModel, FirstSpectrumIsTakenUnsmoothedWithPeaksAtTheLevels)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     for (auto resolution : allSpectrumResolutions)
         EXPECT_EQ(meter.display(resolution), std::nullopt);
     meter.ingest(interval(70), at(0)); // no spectrum yet: nothing changes
@@ -302,7 +302,7 @@ TEST(MeterModel, FirstSpectrumIsTakenUnsmoothedWithPeaksAtTheLevels)
 
 TEST(MeterModel, BandsSmoothInPowerAndPeaksFallOnTheSpectrumClock)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     meter.ingest(withSpectrum(flatSpectrum(60)), at(0));
     meter.ingest(withSpectrum(flatSpectrum(70)), at(0.5));
     double smoothed = 10 * std::log10(0.7 * 1e6 + 0.3 * 1e7);
@@ -334,7 +334,7 @@ TEST(MeterModel, BandsSmoothInPowerAndPeaksFallOnTheSpectrumClock)
 
 TEST(MeterModel, DominantFrequencyRefreshesFourTimesASecondAndOnlyWithSignal)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     std::vector<double> shown;
     QObject::connect(&meter, &MeterModel::dominantFrequencyChanged, &meter,
         [&] { shown.push_back(meter.dominantFrequency().value_or(-1)); });
@@ -372,7 +372,7 @@ TEST(MeterModel, FeedbackWarningFollowsTheDetectionSettings)
             true},
     };
     for (const auto& c : cases) {
-        MeterModel meter;
+        MeterModel meter{AppClock::shared()};
         c.setUp(meter);
         for (int k = 0; k <= 9; ++k)
             meter.ingest(withSpectrum(flatSpectrum(50, 1000, feedbackTone)), at(0.1 * k));
@@ -392,7 +392,7 @@ TEST(MeterModel, TurningDetectionOffOrSuspendingItClearsTheWarningAtOnce)
         {"suspend", [](MeterModel& meter) { meter.setSuspendsFeedbackDetection(true); }},
     };
     for (const auto& [name, clear] : clearers) {
-        MeterModel meter;
+        MeterModel meter{AppClock::shared()};
         for (int k = 0; k <= 10; ++k)
             meter.ingest(withSpectrum(flatSpectrum(50, 1000, feedbackTone)), at(0.1 * k));
         ASSERT_TRUE(meter.feedbackWarning()) << name;
@@ -409,7 +409,7 @@ TEST(MeterModel, TurningDetectionOffOrSuspendingItClearsTheWarningAtOnce)
 // time until the signal returns.
 TEST(MeterModel, WarningStaysThroughSilenceUntilTheSignalReturns)
 {
-    MeterModel meter;
+    MeterModel meter{AppClock::shared()};
     for (int k = 0; k <= 10; ++k)
         meter.ingest(withSpectrum(flatSpectrum(50, 1000, feedbackTone)), at(0.1 * k));
     ASSERT_EQ(meter.feedbackWarning(), (FeedbackWarning{1000, at(0)}));

@@ -37,7 +37,7 @@ protected:
         timing.restartDelay = 30ms;
         MicReceiver receiver{Uuid::random(), MicReceiver::Kind::g4, "127.0.0.1", label};
         client = std::make_unique<G4ReceiverClient>(
-            receiver, timing, G4Ports{localPort, remotePort ? remotePort : fake.port()}, clock);
+            receiver, clock, timing, G4Ports{localPort, remotePort ? remotePort : fake.port()});
         client->onReport = [this](const MicChannelReport& report) { reports.push_back(report); };
         client->onReachabilityChange = [this](bool reachable, const std::string& name) {
             reachability.push_back({reachable, name});

@@ -89,7 +89,7 @@ protected:
 
     std::unique_ptr<MicMonitor> makeMonitor(std::shared_ptr<SettingsFile> defaults, std::shared_ptr<SecretStore> store)
     {
-        return std::make_unique<MicMonitor>(std::move(defaults), std::move(store), options, clock);
+        return std::make_unique<MicMonitor>(std::move(defaults), std::move(store), clock, options);
     }
 
     MicReceiver g4(const char* address, const char* label = "") const

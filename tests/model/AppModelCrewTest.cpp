@@ -55,36 +55,36 @@ void makeSecondary(AppSettings& s)
 TEST_F(AppModelCrewTest, ALiveSecondarySetsItsOwnSourcesAsideUntilItLeavesTheRole)
 {
     make(Mode::live, makeSecondary);
-    model->start();
+    model->sources().start();
     turn();
-    EXPECT_TRUE(model->isSecondary());
+    EXPECT_TRUE(model->display().isSecondary());
     EXPECT_TRUE(backend->engines.empty()) << "a secondary captures nothing of its own";
     EXPECT_EQ(model->qlab().state(), QLabClient::State::connecting);
     EXPECT_FALSE(model->dante().isRunning());
     EXPECT_TRUE(model->dante().devices().empty());
     EXPECT_FALSE(model->mics().isEnabled());
-    EXPECT_FALSE(model->isMirrorLive());
+    EXPECT_FALSE(model->display().isMirrorLive());
     EXPECT_EQ(model->crew().status(), CrewLinkStatus::searching());
     // Before the first snapshot.
-    EXPECT_TRUE(model->displayIsCalibrated());
-    EXPECT_FALSE(model->showsDante());
-    EXPECT_FALSE(model->showsMicAlerts());
-    EXPECT_EQ(model->displayMeterSetting(), std::make_pair(QString("A"), QString("FAST")));
+    EXPECT_TRUE(model->display().isCalibrated());
+    EXPECT_FALSE(model->display().showsDante());
+    EXPECT_FALSE(model->display().showsMicAlerts());
+    EXPECT_EQ(model->display().meterSetting(), std::make_pair(QString("A"), QString("FAST")));
 
     // Every guard holds: local intervals, sessions, and the input, QLab, Dante and
     // microphone settings.
-    model->ingest(interval(80), clock.now());
+    model->intervalRouter().ingest(interval(80), clock.now());
     EXPECT_FALSE(model->meter().level());
     model->requestNewSession();
     EXPECT_FALSE(model->isPresentingNewSession());
-    model->startSession("Mirrored");
-    EXPECT_FALSE(model->isSessionActive());
+    model->sessionController().startSession("Mirrored");
+    EXPECT_FALSE(model->sessionController().isSessionActive());
     settings->setInputChannel(1);
     settings->setQlabHost("10.0.0.5");
     settings->setDanteMonitoringEnabled(false);
     settings->setDanteMonitoringEnabled(true);
     settings->setMicLowBatteryWarnings(false);
-    model->restartAudio();
+    model->sources().restartAudio();
     turn();
     turn();
     EXPECT_TRUE(backend->engines.empty());
@@ -93,12 +93,12 @@ TEST_F(AppModelCrewTest, ALiveSecondarySetsItsOwnSourcesAsideUntilItLeavesTheRol
     EXPECT_FALSE(model->mics().isEnabled());
 
     model->crewMirror().applyMirror(snapshot());
-    ASSERT_TRUE(model->mirror());
+    ASSERT_TRUE(model->display().mirror());
     settings->setCrewRole(CrewRole::standalone);
     turn();
     ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, test::patience));
     EXPECT_EQ(backend->runningEngine()->device.uid, "mic-uid");
-    EXPECT_FALSE(model->mirror());
+    EXPECT_FALSE(model->display().mirror());
     EXPECT_EQ(model->qlab().state(), QLabClient::State::off) << "QLab disabled shows off again";
     EXPECT_TRUE(model->qlab().runningCues().empty());
     EXPECT_TRUE(model->dante().isRunning());
@@ -106,36 +106,36 @@ TEST_F(AppModelCrewTest, ALiveSecondarySetsItsOwnSourcesAsideUntilItLeavesTheRol
     EXPECT_TRUE(model->mics().isEnabled());
     EXPECT_FALSE(model->mics().warnsAboutLowBattery());
     EXPECT_TRUE(model->mics().issues().empty());
-    EXPECT_TRUE(model->isMirrorLive());
+    EXPECT_TRUE(model->display().isMirrorLive());
 }
 
 TEST_F(AppModelCrewTest, ASecondaryShowsThePrimarysSnapshotAndIntervals)
 {
     make(Mode::live, makeSecondary);
-    model->start();
-    QSignalSpy mirrors(model.get(), &AppModel::mirrorChanged);
+    model->sources().start();
+    QSignalSpy mirrors(&model->display(), &DisplayState::mirrorChanged);
     QSignalSpy published(&model->qlab(), &QLabClient::runningCuesChanged);
     QSignalSpy rosters(&model->dante(), &DanteMonitor::rosterChanged);
 
     const MirrorState state = snapshot();
     model->crewMirror().applyMirror(state);
-    EXPECT_EQ(model->mirror(), state);
+    EXPECT_EQ(model->display().mirror(), state);
     EXPECT_EQ(model->meter().statistics(), state.statistics);
     EXPECT_EQ(model->qlab().state(), QLabClient::State::connected);
     EXPECT_EQ(model->qlab().workspaceName(), QString("Main Show"));
     ASSERT_TRUE(model->qlab().timecodeCue());
     EXPECT_EQ(model->qlab().timecodeCue()->id, "TC");
     ASSERT_EQ(model->qlab().runningCues().size(), 1u);
-    EXPECT_EQ(model->currentCueLabel(), QString("12 Storm"));
+    EXPECT_EQ(model->display().currentCueLabel(), QString("12 Storm"));
     EXPECT_EQ(model->dante().devices().size(), 1u);
     EXPECT_EQ(model->dante().events().size(), 1u);
     EXPECT_EQ(model->mics().issues(), state.micIssues);
     EXPECT_EQ(model->mics().channelNames(), state.micNames);
-    EXPECT_EQ(model->displayMeterSetting(), std::make_pair(QString("C"), QString("SLOW")));
-    EXPECT_FALSE(model->displayIsCalibrated());
-    EXPECT_TRUE(model->showsDante());
-    EXPECT_TRUE(model->showsMicAlerts());
-    EXPECT_EQ(model->timecodeFallbackRate(), TimecodeRate::fps2997Drop);
+    EXPECT_EQ(model->display().meterSetting(), std::make_pair(QString("C"), QString("SLOW")));
+    EXPECT_FALSE(model->display().isCalibrated());
+    EXPECT_TRUE(model->display().showsDante());
+    EXPECT_TRUE(model->display().showsMicAlerts());
+    EXPECT_EQ(model->display().timecodeFallbackRate(), TimecodeRate::fps2997Drop);
 
     // The same snapshot again changes nothing; a new workspace republishes QLab only.
     const int cues = published.count();
@@ -150,8 +150,8 @@ TEST_F(AppModelCrewTest, ASecondaryShowsThePrimarysSnapshotAndIntervals)
     model->crewMirror().applyMirror(renamed);
     EXPECT_EQ(model->qlab().workspaceName(), QString("Matinee"));
     EXPECT_EQ(rosters.count(), roster);
-    EXPECT_EQ(model->displayMeterSetting(), std::make_pair(QString("Z"), QString()));
-    EXPECT_EQ(model->timecodeFallbackRate(), settings->timecodeFallbackRate());
+    EXPECT_EQ(model->display().meterSetting(), std::make_pair(QString("Z"), QString()));
+    EXPECT_EQ(model->display().timecodeFallbackRate(), settings->timecodeFallbackRate());
 
     // Intervals from the primary reach the meter, dated here.
     model->crewMirror().ingestMirrored(interval(88));
@@ -162,10 +162,10 @@ TEST_F(AppModelCrewTest, ASecondaryShowsThePrimarysSnapshotAndIntervals)
 TEST_F(AppModelCrewTest, AStationThatIsNoSecondaryIgnoresMirroredState)
 {
     make(Mode::live);
-    model->start();
+    model->sources().start();
     model->crewMirror().applyMirror(snapshot());
     model->crewMirror().ingestMirrored(interval(88));
-    EXPECT_FALSE(model->mirror());
+    EXPECT_FALSE(model->display().mirror());
     EXPECT_FALSE(model->meter().level());
     EXPECT_EQ(model->qlab().state(), QLabClient::State::off);
 }
@@ -178,7 +178,7 @@ TEST_F(AppModelCrewTest, APrimarysSnapshotCarriesTheTimecodeCueFirstAndTheNewest
         s.setMicMonitoringEnabled(false);
         s.setTimecodeFallbackRate(TimecodeRate::fps30);
     });
-    model->start();
+    model->sources().start();
     model->qlab().simulate(QLabClient::State::connected, QString("Main Show"),
         {AppModelFixture::cue("A", "1", "Preshow"), timecodeCue(), AppModelFixture::cue("B", "2", "Doors")});
     DanteRoster roster;
@@ -206,10 +206,10 @@ TEST_F(AppModelCrewTest, APrimarysSnapshotCarriesTheTimecodeCueFirstAndTheNewest
 TEST_F(AppModelCrewTest, ADemoStationLeavingTheSecondaryRoleStartsItsDemoAgainAtTheFirstCue)
 {
     make(Mode::demo, makeSecondary);
-    model->start();
+    model->sources().start();
     turn();
-    ASSERT_TRUE(model->simulator());
-    EXPECT_FALSE(model->simulator()->isRunning());
+    ASSERT_TRUE(model->sources().simulator());
+    EXPECT_FALSE(model->sources().simulator()->isRunning());
     EXPECT_TRUE(model->dante().devices().empty());
     EXPECT_TRUE(model->mics().issues().empty());
     EXPECT_EQ(model->qlab().state(), QLabClient::State::connecting);
@@ -217,8 +217,8 @@ TEST_F(AppModelCrewTest, ADemoStationLeavingTheSecondaryRoleStartsItsDemoAgainAt
     settings->setCrewRole(CrewRole::primary);
     turn();
     turn();
-    EXPECT_TRUE(model->simulator()->isRunning());
-    model->simulator()->tick();
+    EXPECT_TRUE(model->sources().simulator()->isRunning());
+    model->sources().simulator()->tick();
     ASSERT_FALSE(model->qlab().runningCues().empty());
     EXPECT_EQ(model->qlab().runningCues().front().number, "1");
     EXPECT_EQ(model->dante().devices().size(), 6u);
@@ -228,12 +228,12 @@ TEST_F(AppModelCrewTest, ADemoStationLeavingTheSecondaryRoleStartsItsDemoAgainAt
     EXPECT_EQ(model->crew().status(), CrewLinkStatus::sharing(0));
 
     // A new station name only restarts the link.
-    model->simulator()->tick();
+    model->sources().simulator()->tick();
     ASSERT_TRUE(model->meter().level());
     settings->setStationName("FOH 2");
     turn();
     EXPECT_TRUE(model->meter().level());
-    EXPECT_TRUE(model->simulator()->isRunning());
+    EXPECT_TRUE(model->sources().simulator()->isRunning());
     EXPECT_EQ(model->crew().stationName(), "FOH 2");
 }
 
@@ -244,13 +244,13 @@ TEST_F(AppModelCrewTest, APrimarySharesEveryIntervalAndASnapshotWithItsSecondari
     environment.shareInterval = 20ms;
     make(
         Mode::live, [](AppSettings& s) { s.setCrewRole(CrewRole::primary); }, std::move(environment));
-    model->start();
+    model->sources().start();
     ASSERT_NE(model->crew().listeningPort(), 0);
     auto peer = FakeCrewPeer::connectTo(model->crew().listeningPort());
     ASSERT_TRUE(peer->waitForMessages(3));
     peer->forget();
 
-    model->ingest(interval(91), clock.now());
+    model->intervalRouter().ingest(interval(91), clock.now());
     ASSERT_TRUE(waitUntil([&] { return !peer->all<CrewMessage::Interval>().empty(); }, test::patience));
     std::vector<CrewMessage::Interval> sent = peer->all<CrewMessage::Interval>();
     ASSERT_EQ(sent.size(), 1u);

@@ -14,7 +14,7 @@ using AppModelMicsTest = AppModelFixture;
 TEST_F(AppModelMicsTest, DemoShowsTheSampleDropoutWithoutMonitoring)
 {
     make(Mode::demo);
-    model->start();
+    model->sources().start();
     const MicIssues& issues = model->mics().issues();
     ASSERT_EQ(issues.size(), 1u);
     EXPECT_EQ(issues[0], (MicIssue{"demo#3", "VARNOCK", MicIssue::Kind::dropout, clock.now()}));
@@ -24,7 +24,7 @@ TEST_F(AppModelMicsTest, DemoShowsTheSampleDropoutWithoutMonitoring)
     settings->setMicMonitoringEnabled(false);
     turn();
     EXPECT_EQ(model->mics().issues().size(), 1u);
-    EXPECT_FALSE(model->showsMicAlerts());
+    EXPECT_FALSE(model->display().showsMicAlerts());
 }
 
 TEST_F(AppModelMicsTest, LiveMonitoringFollowsTheMicrophoneSettings)
@@ -32,10 +32,10 @@ TEST_F(AppModelMicsTest, LiveMonitoringFollowsTheMicrophoneSettings)
     QTemporaryDir folder;
     auto defaults = std::make_shared<SettingsFile>(folder.filePath("settings.json"));
     AppModelEnvironment environment;
-    environment.micDefaults = defaults;
+    environment.settingsFile = defaults;
     environment.micSecrets = std::make_shared<MemorySecretStore>();
     make(Mode::live, [](AppSettings& s) { s.setMicLowBatteryWarnings(false); }, std::move(environment));
-    model->start();
+    model->sources().start();
     EXPECT_TRUE(model->mics().isEnabled());
     EXPECT_FALSE(model->mics().warnsAboutLowBattery());
 
@@ -56,16 +56,16 @@ TEST_F(AppModelMicsTest, LiveMonitoringFollowsTheMicrophoneSettings)
     // Leaving the crew-secondary role empties the mirrored lists, then restarts the source.
     model->mics().simulate({}, MicChannelNames{});
     EXPECT_FALSE(model->mics().isEnabled());
-    model->startMicrophones();
+    model->sources().startMicrophones();
     EXPECT_TRUE(model->mics().isEnabled());
 }
 
 TEST_F(AppModelMicsTest, InertModelKeepsNoReceivers)
 {
     make(Mode::inert);
-    model->start();
+    model->sources().start();
     EXPECT_FALSE(model->mics().isEnabled());
-    model->startMicrophones();
+    model->sources().startMicrophones();
     EXPECT_FALSE(model->mics().isEnabled());
     EXPECT_TRUE(model->mics().issues().empty());
 }

@@ -42,39 +42,39 @@ TEST_F(AppModelTest, InertModelAppliesOnlyMeasurementAndDisplayOnceStarted)
         s.setRecordsLevelHistory(false);
     });
     turn();
-    EXPECT_FALSE(model->hasStarted()) << "an inert model waits for its window";
+    EXPECT_FALSE(model->sources().hasStarted()) << "an inert model waits for its window";
     EXPECT_EQ(model->meter().graphDuration(), 60);
     EXPECT_FALSE(model->sessions().archivesSessions());
 
-    model->start();
-    model->start();
+    model->sources().start();
+    model->sources().start();
     turn();
     EXPECT_EQ(model->meter().graphDuration(), 120);
     EXPECT_FALSE(model->meter().detectsFeedback());
     EXPECT_FALSE(model->sessions().recordsLevelHistory());
     EXPECT_EQ(model->sessions().meterSetting(), "C / Fast");
-    EXPECT_EQ(model->findChildren<SettingsGroupApplier*>().size(), 2u) << "observations armed once";
+    EXPECT_EQ(model->settingsApplication().findChildren<SettingsGroupApplier*>().size(), 2u) << "observations armed once";
     EXPECT_EQ(model->qlab().state(), QLabClient::State::disconnected);
     EXPECT_TRUE(backend->engines.empty());
-    EXPECT_EQ(model->simulator(), nullptr);
+    EXPECT_EQ(model->sources().simulator(), nullptr);
     EXPECT_FALSE(model->updater().isAvailable());
 }
 
 TEST_F(AppModelTest, StartedCuesMarkTheGraphAndReachTheSession)
 {
     make(Mode::inert);
-    model->start();
-    model->startSession("Cues");
+    model->sources().start();
+    model->sessionController().startSession("Cues");
     const QLabCue numbered = cue("a", "3", "Go");
     const QLabCue unnumbered = cue("b", "", "Sound");
 
     model->qlab().simulate(QLabClient::State::connected, QStringLiteral("W"), {numbered});
-    EXPECT_EQ(model->currentCueLabel(), "3 Go");
+    EXPECT_EQ(model->display().currentCueLabel(), "3 Go");
     clock.advance(Seconds(1));
     model->qlab().simulate(QLabClient::State::connected, QStringLiteral("W"), {unnumbered});
-    EXPECT_EQ(model->currentCueLabel(), "Sound");
+    EXPECT_EQ(model->display().currentCueLabel(), "Sound");
     model->qlab().simulate(QLabClient::State::connected, QStringLiteral("W"), {});
-    EXPECT_EQ(model->currentCueLabel(), std::nullopt);
+    EXPECT_EQ(model->display().currentCueLabel(), std::nullopt);
 
     const GraphMarkers& markers = model->meter().markers();
     ASSERT_EQ(markers.size(), 2u);
@@ -83,7 +83,7 @@ TEST_F(AppModelTest, StartedCuesMarkTheGraphAndReachTheSession)
     EXPECT_EQ(markers[1].label, "Sound");
     EXPECT_EQ(markers[1].date, at(1));
 
-    const std::optional<ShowSession> ended = model->finishSession();
+    const std::optional<ShowSession> ended = model->sessionController().finishSession();
     ASSERT_TRUE(ended);
     ASSERT_EQ(ended->cues.size(), 2u);
     EXPECT_EQ(ended->cues[0].number, "3");
@@ -97,14 +97,14 @@ TEST_F(AppModelTest, DisplayPropertiesReadThisStationsSettings)
         s.setDanteMonitoringEnabled(false);
         s.setTimecodeFallbackRate(TimecodeRate::fps2997Drop);
     });
-    EXPECT_EQ(model->displayMeterSetting(), std::pair(QString("C"), QString("SLOW")));
-    EXPECT_FALSE(model->displayIsCalibrated());
-    EXPECT_FALSE(model->showsDante());
-    EXPECT_TRUE(model->showsMicAlerts());
-    EXPECT_EQ(model->timecodeFallbackRate(), TimecodeRate::fps2997Drop);
-    EXPECT_TRUE(model->isMirrorLive());
+    EXPECT_EQ(model->display().meterSetting(), std::pair(QString("C"), QString("SLOW")));
+    EXPECT_FALSE(model->display().isCalibrated());
+    EXPECT_FALSE(model->display().showsDante());
+    EXPECT_TRUE(model->display().showsMicAlerts());
+    EXPECT_EQ(model->display().timecodeFallbackRate(), TimecodeRate::fps2997Drop);
+    EXPECT_TRUE(model->display().isMirrorLive());
 
-    QSignalSpy display(model.get(), &AppModel::displayStateChanged);
+    QSignalSpy display(&model->display(), &DisplayState::changed);
     settings->setWeighting(FrequencyWeighting::a);
     EXPECT_EQ(display.count(), 1);
 }
@@ -113,11 +113,11 @@ TEST_F(AppModelTest, LiveModelStartsItselfAndFollowsTheInputSettings)
 {
     make(Mode::live);
     ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, std::chrono::seconds(5)));
-    EXPECT_TRUE(model->hasStarted());
+    EXPECT_TRUE(model->sources().hasStarted());
     EXPECT_EQ(model->audio().status(), AudioInput::Status::running);
     EXPECT_EQ(model->qlab().state(), QLabClient::State::off) << "QLab disabled shows off";
 
-    model->ingest(interval(75), clock.now());
+    model->intervalRouter().ingest(interval(75), clock.now());
     ASSERT_TRUE(model->meter().level());
     const std::size_t engines = backend->engines.size();
     settings->setInputChannel(1);
@@ -130,7 +130,7 @@ TEST_F(AppModelTest, LiveModelStartsItselfAndFollowsTheInputSettings)
     ASSERT_TRUE(backend->runningEngine());
     EXPECT_EQ(backend->runningEngine()->device.uid, "usb-uid");
 
-    model->restartAudio();
+    model->sources().restartAudio();
     turn();
     EXPECT_EQ(model->audio().status(), AudioInput::Status::running);
 }
@@ -142,7 +142,7 @@ TEST_F(AppModelTest, AnInputThatStopsMeasuringLeavesNoFrozenReadingsButKeepsTheS
     MeasurementInterval measured = interval(75);
     measured.spectrum = flatSpectrum(60, 1000.0);
     for (int i = 0; i < 5; ++i) {
-        model->ingest(measured, clock.now());
+        model->intervalRouter().ingest(measured, clock.now());
         clock.advance(Seconds(0.1));
     }
     MeterModel& meter = model->meter();
@@ -176,7 +176,7 @@ TEST_F(AppModelTest, QLabSettingsReachTheClientWithTheHostTrimmedAndThePortClamp
             s.setQlabPort(70000);
         },
         std::move(environment));
-    model->start();
+    model->sources().start();
     EXPECT_EQ(model->qlab().state(), QLabClient::State::off);
 
     settings->setQlabEnabled(true);
@@ -192,7 +192,7 @@ TEST_F(AppModelTest, QLabSettingsReachTheClientWithTheHostTrimmedAndThePortClamp
 TEST_F(AppModelTest, LiveDanteBrowsingFollowsItsSettingAndKeepsTheRoster)
 {
     make(Mode::live);
-    model->start();
+    model->sources().start();
     ASSERT_NE(dnsSd->browser(), nullptr) << "monitoring is on by default";
     EXPECT_TRUE(model->dante().isRunning());
     dnsSd->browser()->add("FOH-Desk");
@@ -212,7 +212,7 @@ TEST_F(AppModelTest, LiveDanteBrowsingFollowsItsSettingAndKeepsTheRoster)
 TEST_F(AppModelTest, LiveModelWithDanteOffDoesNotBrowse)
 {
     make(Mode::live, [](AppSettings& s) { s.setDanteMonitoringEnabled(false); });
-    model->start();
+    model->sources().start();
     EXPECT_FALSE(model->dante().isRunning());
     EXPECT_EQ(dnsSd->browsersMade(), 0);
 }
@@ -220,7 +220,7 @@ TEST_F(AppModelTest, LiveModelWithDanteOffDoesNotBrowse)
 TEST_F(AppModelTest, DemoShowsTheSampleDanteRosterWithItsDropoutAndNeverBrowses)
 {
     make(Mode::demo);
-    model->start();
+    model->sources().start();
     const auto devices = model->dante().devices();
     ASSERT_EQ(devices.size(), 6u);
     EXPECT_EQ(devices.front().id, "Stage-Box-2");
@@ -239,7 +239,7 @@ TEST_F(AppModelTest, DemoShowsTheSampleDanteRosterWithItsDropoutAndNeverBrowses)
 TEST_F(AppModelTest, InertModelNeitherBrowsesNorShowsDevices)
 {
     make(Mode::inert);
-    model->start();
+    model->sources().start();
     EXPECT_EQ(dnsSd->browsersMade(), 0);
     EXPECT_TRUE(model->dante().devices().empty());
 }

@@ -32,16 +32,16 @@ std::vector<MeasurementInterval> toneIntervals(const std::vector<double>& amplit
 TEST_F(AppModelActions, CalibrationJudgesTheCalibratorOverTheMeasuringTime)
 {
     make(Mode::inert);
-    model->start();
+    model->sources().start();
     const auto measure = [&](const std::vector<MeasurementInterval>& intervals, std::vector<double>* progress) {
         std::optional<CalibrationResult> result;
-        model->measureCalibration(
+        model->calibrationController().measure(
             4, [&](double fraction) { if (progress) progress->push_back(fraction); },
             [&](const CalibrationResult& r) { result = r; });
         for (std::size_t i = 0; i < 45 && !result; ++i) {
             clock.advance(Seconds(0.1));
             if (i < intervals.size())
-                model->ingest(intervals[i], clock.now());
+                model->intervalRouter().ingest(intervals[i], clock.now());
             runEventLoop(std::chrono::milliseconds(3));
         }
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, std::chrono::seconds(2)));
@@ -55,7 +55,7 @@ TEST_F(AppModelActions, CalibrationJudgesTheCalibratorOverTheMeasuringTime)
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 1.0);
-    EXPECT_FALSE(model->isMeasuringCalibration());
+    EXPECT_FALSE(model->calibrationController().isMeasuring());
 
     std::vector<double> wavering;
     for (int i = 0; i < 45; ++i)
@@ -65,28 +65,28 @@ TEST_F(AppModelActions, CalibrationJudgesTheCalibratorOverTheMeasuringTime)
     EXPECT_EQ(measure({}, nullptr).kind, CalibrationResult::Kind::noSignal);
 
     std::optional<CalibrationResult> cancelled;
-    model->measureCalibration(4, {}, [&](const CalibrationResult& r) { cancelled = r; });
-    model->cancelCalibration();
+    model->calibrationController().measure(4, {}, [&](const CalibrationResult& r) { cancelled = r; });
+    model->calibrationController().cancel();
     EXPECT_EQ(cancelled, CalibrationResult::noSignal()) << "a cancelled measurement ends at once";
 }
 
 TEST_F(AppModelActions, ApplyingACalibrationStoresItAndRestartsTheStatistics)
 {
     make(Mode::inert);
-    model->start();
-    model->ingest(interval(80), clock.now());
+    model->sources().start();
+    model->intervalRouter().ingest(interval(80), clock.now());
     clock.advance(Seconds(1));
-    model->ingest(interval(80), clock.now());
+    model->intervalRouter().ingest(interval(80), clock.now());
     ASSERT_GT(model->meter().statistics().sampleCount, 0);
 
-    model->setCalibrating(true);
+    model->calibrationController().setCalibrating(true);
     EXPECT_TRUE(model->meter().suspendsFeedbackDetection());
-    model->applyCalibration(117.25);
+    model->calibrationController().apply(117.25);
     EXPECT_EQ(settings->calibrationOffset(), 117.25);
     EXPECT_EQ(settings->calibrationDate(), clock.now());
-    EXPECT_TRUE(model->displayIsCalibrated());
+    EXPECT_TRUE(model->display().isCalibrated());
     EXPECT_EQ(model->meter().statistics().sampleCount, 0);
-    model->setCalibrating(false);
+    model->calibrationController().setCalibrating(false);
     EXPECT_FALSE(model->meter().suspendsFeedbackDetection());
 }
 

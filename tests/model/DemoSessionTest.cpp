@@ -26,7 +26,7 @@ struct DemoSession : AppModelFixture {
     {
         for (int tick = 0; tick < static_cast<int>(seconds * 10 + 0.5); ++tick) {
             clock.advance(Seconds(0.1));
-            model->simulator()->tick();
+            model->sources().simulator()->tick();
         }
     }
 
@@ -50,9 +50,9 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
 {
     EXPECT_EQ(model->qlab().workspaceName(), "Demo Show");
     EXPECT_TRUE(model->qlab().timecodeCue());
-    EXPECT_EQ(model->currentCueLabel(), "1 House to Half");
+    EXPECT_EQ(model->display().currentCueLabel(), "1 House to Half");
 
-    model->startSession("Demo Night");
+    model->sessionController().startSession("Demo Night");
     const QString folder = startedFolder();
     ASSERT_FALSE(folder.isEmpty());
     EXPECT_EQ(QFileInfo(folder).fileName(), "2023-11-14T22-13-20") << "named by its start in UTC";
@@ -64,7 +64,7 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
 
     ASSERT_TRUE(model->presentedSummary());
     const ShowSession& session = *model->presentedSummary();
-    EXPECT_FALSE(model->recordingWarning());
+    EXPECT_FALSE(model->sessionController().recordingWarning());
     EXPECT_EQ(session.statistics.sampleCount, 700 * 4800);
     EXPECT_GE(session.levels.size(), 60u) << "a level log entry for about every second";
     std::vector<std::string> numbers;
@@ -94,7 +94,7 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
     const Recording recording = model->library().recordings().front();
     EXPECT_EQ(recording.session.id, session.id);
     EXPECT_EQ(recording.session.cues.size(), session.cues.size());
-    SessionPlayer player(recording, 60, [] { return std::make_unique<NullAudioOutput>(); }, clock);
+    SessionPlayer player(recording, 60, clock, [] { return std::make_unique<NullAudioOutput>(); });
     EXPECT_NEAR(player.duration(), 70, 0.2);
     player.seek(player.duration());
     ASSERT_TRUE(player.meter().statistics().leq());
@@ -103,8 +103,8 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
     EXPECT_EQ(player.meter().markers().back().label, "5");
 
     model->sessionController().chooseSavePath = [&](const QString& name) { return std::optional(library.filePath(name)); };
-    model->exportCSV(session, true);
-    model->exportCSV(session, false);
+    model->sessionController().exportCSV(session, true);
+    model->sessionController().exportCSV(session, false);
     EXPECT_TRUE(waitUntil(
         [&] {
             return QFile::exists(library.filePath("Demo Night \u2013 Levels.csv"))
@@ -116,34 +116,34 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
 
 TEST_F(DemoSession, WritesThatFailAreReportedWhenTheSessionEnds)
 {
-    model->startSession("Audio lost");
+    model->sessionController().startSession("Audio lost");
     ASSERT_TRUE(QDir().mkpath(startedFolder() + "/audio.aac")) << "the audio file cannot be opened";
     run(1);
     endSession();
-    EXPECT_EQ(model->recordingWarning(), SessionController::partialRecordingMessage);
+    EXPECT_EQ(model->sessionController().recordingWarning(), SessionController::partialRecordingMessage);
 
     clock.advance(Seconds(2));
-    model->startSession("Document lost");
+    model->sessionController().startSession("Document lost");
     const QString document = startedFolder() + "/session.json";
     ASSERT_TRUE(QFile::remove(document));
     ASSERT_TRUE(QDir().mkpath(document + "/blocked")) << "the document cannot be replaced";
     run(1);
     endSession();
-    EXPECT_EQ(model->recordingWarning(), SessionStore::archiveFailureMessage);
+    EXPECT_EQ(model->sessionController().recordingWarning(), SessionStore::archiveFailureMessage);
 
     clock.advance(Seconds(2));
-    model->startSession("Fine");
+    model->sessionController().startSession("Fine");
     run(1);
     endSession();
-    EXPECT_FALSE(model->recordingWarning()) << "a complete recording clears the earlier warning";
+    EXPECT_FALSE(model->sessionController().recordingWarning()) << "a complete recording clears the earlier warning";
 }
 
 TEST_F(DemoSession, QuittingFinishesTheRecordingFirst)
 {
-    model->startSession("Last Night");
+    model->sessionController().startSession("Last Night");
     run(2);
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
-    EXPECT_FALSE(model->isSessionActive());
+    EXPECT_FALSE(model->sessionController().isSessionActive());
     ASSERT_TRUE(model->sessions().lastSession());
     const std::optional<Recording> recording = Recording::read(
         library.filePath(QString::fromStdString(*model->sessions().lastSession()->recordingFolderName)));

@@ -15,13 +15,13 @@ using AppModelTest = AppModelFixture;
 TEST_F(AppModelTest, IntervalsReachMeterSessionAndCalibrationWithTheirDate)
 {
     make(Mode::inert);
-    model->start();
-    model->startSession("Levels");
+    model->sources().start();
+    model->sessionController().startSession("Levels");
     std::optional<CalibrationResult> result;
-    model->measureCalibration(0.3, {}, [&](const CalibrationResult& r) { result = r; });
+    model->calibrationController().measure(0.3, {}, [&](const CalibrationResult& r) { result = r; });
     for (int i = 1; i <= 10; ++i) {
         clock.advance(Seconds(0.1));
-        model->ingest(interval(80, -30), clock.now());
+        model->intervalRouter().ingest(interval(80, -30), clock.now());
     }
     EXPECT_EQ(model->meter().level(), 80);
     EXPECT_EQ(model->meter().graphPoints().back().date, clock.now());

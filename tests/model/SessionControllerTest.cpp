@@ -37,35 +37,35 @@ QString readAll(const QString& path)
 TEST_F(AppModelActions, OneSessionAtATimeWithTheDefaultNameForABlankOne)
 {
     make(Mode::inert);
-    model->start();
-    EXPECT_FALSE(model->finishSession()) << "nothing to end";
-    EXPECT_FALSE(model->canExport());
+    model->sources().start();
+    EXPECT_FALSE(model->sessionController().finishSession()) << "nothing to end";
+    EXPECT_FALSE(model->sessionController().canExport());
 
     model->requestNewSession();
     EXPECT_TRUE(model->isPresentingNewSession());
     model->setIsPresentingNewSession(false);
 
-    model->startSession(" \t\n");
+    model->sessionController().startSession(" \t\n");
     ASSERT_TRUE(model->sessions().activeSession());
     const ShowSession first = *model->sessions().activeSession();
     EXPECT_EQ(QString::fromStdString(first.name), SessionController::defaultSessionName(clock.now()));
     EXPECT_TRUE(QString::fromStdString(first.name).startsWith(QStringLiteral("Show \u2013 ")));
     EXPECT_FALSE(first.recordingFolderName) << "an inert model records nothing";
-    EXPECT_TRUE(model->isSessionActive());
-    EXPECT_TRUE(model->canExport());
+    EXPECT_TRUE(model->sessionController().isSessionActive());
+    EXPECT_TRUE(model->sessionController().canExport());
 
     model->requestNewSession();
     EXPECT_FALSE(model->isPresentingNewSession()) << "no new-session sheet while one runs";
     clock.advance(Seconds(5));
-    model->startSession("Second");
+    model->sessionController().startSession("Second");
     EXPECT_EQ(model->sessions().activeSession()->id, first.id) << "a running session is never replaced";
 
     model->endSession();
     ASSERT_TRUE(model->presentedSummary());
     EXPECT_EQ(model->presentedSummary()->id, first.id);
-    EXPECT_FALSE(model->isSessionActive());
-    EXPECT_TRUE(model->canExport()) << "the last session stays exportable";
-    EXPECT_FALSE(model->recordingWarning());
+    EXPECT_FALSE(model->sessionController().isSessionActive());
+    EXPECT_TRUE(model->sessionController().canExport()) << "the last session stays exportable";
+    EXPECT_FALSE(model->sessionController().recordingWarning());
     EXPECT_TRUE(QDir(library.path()).isEmpty()) << "an inert model archives nothing";
 
     model->selectRecording(*model->presentedSummary());
@@ -75,12 +75,12 @@ TEST_F(AppModelActions, OneSessionAtATimeWithTheDefaultNameForABlankOne)
 TEST_F(AppModelActions, RecordingOffStartsASessionWithoutAFolder)
 {
     make(Mode::demo, [](AppSettings& s) { s.setRecordsSessions(false); });
-    model->startSession("Unrecorded");
-    EXPECT_FALSE(model->recordsSessions());
+    model->sessionController().startSession("Unrecorded");
+    EXPECT_FALSE(model->sessionController().recordsSessions());
     EXPECT_FALSE(model->sessions().activeSession()->recordingFolderName);
     EXPECT_TRUE(QDir(library.path()).isEmpty());
     model->endSession();
-    EXPECT_FALSE(model->recordingWarning());
+    EXPECT_FALSE(model->sessionController().recordingWarning());
 }
 
 TEST_F(AppModelActions, AFolderThatCannotBeMadeStillLogsTheSession)
@@ -91,17 +91,17 @@ TEST_F(AppModelActions, AFolderThatCannotBeMadeStillLogsTheSession)
     AppModelEnvironment environment;
     environment.libraryFolder = blocker.fileName();
     make(Mode::demo, [](AppSettings&) {}, std::move(environment));
-    model->startSession("Show");
+    model->sessionController().startSession("Show");
     EXPECT_EQ(model->errorMessage(), SessionController::folderFailureMessage);
-    ASSERT_TRUE(model->isSessionActive());
+    ASSERT_TRUE(model->sessionController().isSessionActive());
     EXPECT_FALSE(model->sessions().activeSession()->recordingFolderName);
 }
 
 TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
 {
     make(Mode::inert);
-    model->start();
-    model->startSession("Gala");
+    model->sources().start();
+    model->sessionController().startSession("Gala");
     model->qlab().simulate(QLabClient::State::connected, QStringLiteral("W"), {cue("x", "7", "Storm")});
     clock.advance(Seconds(2));
 
@@ -111,13 +111,13 @@ TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
         proposed.push_back(name);
         return answer;
     };
-    model->exportSession(); // cancelled
+    model->sessionController().exportSession(); // cancelled
     ASSERT_EQ(proposed.size(), 1u);
     EXPECT_EQ(proposed[0], QStringLiteral("Gala \u2013 Cues.csv"));
 
     // Written on a thread of its own, the window's thread goes on meanwhile.
     answer = library.filePath("cues.csv");
-    model->exportSession();
+    model->sessionController().exportSession();
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(*answer); }, std::chrono::seconds(10)));
     const QString cues = readAll(*answer);
     EXPECT_TRUE(cues.startsWith(QStringLiteral("Cue Number,"))) << cues.toStdString();
@@ -125,7 +125,7 @@ TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
     EXPECT_FALSE(model->errorMessage());
 
     answer = library.filePath("missing/levels.csv");
-    model->exportCSV(*model->sessions().sessionForExport(), true);
+    model->sessionController().exportCSV(*model->sessions().sessionForExport(), true);
     EXPECT_EQ(proposed.back(), QStringLiteral("Gala \u2013 Levels.csv"));
     EXPECT_FALSE(model->errorMessage()) << "not known before the write has been tried";
     EXPECT_TRUE(waitUntil([&] { return model->errorMessage().has_value(); }, std::chrono::seconds(10)));

@@ -18,14 +18,14 @@ using AppModelTest = AppModelFixture;
 TEST_F(AppModelTest, MeasurementSettingsAreAppliedOncePerBurstAndResetOnlyForWeightingOrCorrection)
 {
     make(Mode::inert, [](AppSettings& s) { s.setWeighting(FrequencyWeighting::z); });
-    model->start();
+    model->sources().start();
     EXPECT_EQ(model->sessions().meterSetting(), "Z / Fast");
 
     const auto statisticsSurvive = [&](const std::function<void(AppSettings&)>& change) {
         clock.advance(Seconds(1));
-        model->ingest(interval(70), clock.now());
+        model->intervalRouter().ingest(interval(70), clock.now());
         clock.advance(Seconds(1));
-        model->ingest(interval(70), clock.now()); // publishes the statistics
+        model->intervalRouter().ingest(interval(70), clock.now()); // publishes the statistics
         EXPECT_GT(model->meter().statistics().sampleCount, 0);
         change(*settings);
         turn();
@@ -56,7 +56,7 @@ TEST_F(AppModelTest, MeasurementSettingsAreAppliedOncePerBurstAndResetOnlyForWei
 TEST_F(AppModelTest, DisplaySettingsFollowTheirChanges)
 {
     make(Mode::inert);
-    model->start();
+    model->sources().start();
     settings->setGraphDuration(300);
     settings->setFeedbackWarningEnabled(false);
     settings->setRecordsLevelHistory(false);
@@ -82,7 +82,7 @@ TEST(SettingsApplicationAlone, ASecondaryKeepsOnlyTheMeasurementAndDisplayGroups
     SessionStore sessions(clock, folder.path());
     QLabClientTiming timing;
     timing.configureDelay = std::chrono::hours(1); // never connects during the test
-    QLabClient qlab(timing, clock);
+    QLabClient qlab(clock, timing);
     FakeDnsSd dnsSd;
     DanteMonitor dante(dnsSd, clock);
     SettingsApplication application(settings, audio, meter, sessions, qlab, dante);

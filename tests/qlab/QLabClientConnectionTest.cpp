@@ -86,7 +86,7 @@ TEST_F(QLabClientFixture, ChoosesThePreferredWorkspaceElseTheFirst)
         FakeQLab qlab;
         ASSERT_TRUE(qlab.listen());
         qlab.workspaces = {{"W1", "Act 1"}, {"W2", "Act 2 Rehearsal"}};
-        QLabClient client(fastTiming(), clock);
+        QLabClient client(clock, fastTiming());
         client.configure(true, QStringLiteral("127.0.0.1"), qlab.port(), {}, QString::fromUtf8(row.preferred));
         ASSERT_TRUE(FakeQLab::waitFor([&] { return client.state() == State::connected; })) << row.preferred;
         EXPECT_EQ(qlab.receivedAddresses().at(1), "/workspace/" + std::string(row.chosen) + "/connect");
@@ -106,7 +106,7 @@ TEST_F(QLabClientFixture, ConnectAnswersGiveTheirStates)
         FakeQLab qlab;
         ASSERT_TRUE(qlab.listen());
         qlab.connectAnswer = row.answer;
-        QLabClient client(fastTiming(), clock);
+        QLabClient client(clock, fastTiming());
         client.configure(true, QStringLiteral("127.0.0.1"), qlab.port(), {}, {});
         EXPECT_TRUE(FakeQLab::waitFor([&] { return client.state() == row.state; }))
             << QLabClient::title(row.state).toStdString();

@@ -49,7 +49,7 @@ protected:
 
     void makeClient(QLabClientTiming timing = fastTiming())
     {
-        client = std::make_unique<QLabClient>(timing, clock);
+        client = std::make_unique<QLabClient>(clock, timing);
         client->onRunningCuesChanged = [this](const QLabCues& cues) { published.push_back(cues); };
         QObject::connect(client.get(), &QLabClient::stateChanged, client.get(), [this] { states.push_back(client->state()); });
     }

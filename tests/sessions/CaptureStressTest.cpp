@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 TEST(CaptureStressTest, TheTapRunsWhileTheMainThreadReconfiguresAndSwapsRecorders)
 {
     QTemporaryDir dir;
-    auto pipeline = std::make_shared<MeasurementPipeline>();
+    auto pipeline = std::make_shared<MeasurementPipeline>(AppClock::shared());
     std::atomic<int> intervals{0};
     std::atomic<bool> allFinite{true};
     auto tap = MeasurementPipeline::makeTapProvider(pipeline, 1, [&](const MeasurementInterval& interval) {

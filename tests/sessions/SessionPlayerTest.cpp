@@ -134,8 +134,8 @@ protected:
 
     std::unique_ptr<SessionPlayer> makePlayer(const Recording& recording, double graphDuration = 60)
     {
-        return std::make_unique<SessionPlayer>(recording, graphDuration,
-            [state = output] { return std::make_unique<FakeOutput>(state); }, clock, std::chrono::hours(1));
+        return std::make_unique<SessionPlayer>(recording, graphDuration, clock,
+            [state = output] { return std::make_unique<FakeOutput>(state); }, std::chrono::hours(1));
     }
 
     // What a meter shows after every frame up to `until` was fed to it one by one, with the
@@ -200,8 +200,8 @@ TEST_F(SessionPlayerTest, FilesOpenOnAWorkerAndReachTheMainThreadWhole)
     EXPECT_EQ(opened->frames->count(), 16u);
     ASSERT_TRUE(opened->audio);
 
-    SessionPlayer player(recording, std::move(*opened), 60,
-        [state = output] { return std::make_unique<FakeOutput>(state); }, clock, std::chrono::hours(1));
+    SessionPlayer player(recording, std::move(*opened), 60, clock,
+        [state = output] { return std::make_unique<FakeOutput>(state); }, std::chrono::hours(1));
     EXPECT_TRUE(player.hasAudio());
     EXPECT_NEAR(player.duration(), 2.5, 0.03); // whole AAC frames
     player.play();

@@ -7,6 +7,7 @@
 #include "../audio/ScriptedAudioBackend.h"
 #include "SettingsFixture.h"
 #include "audio/AudioInput.h"
+#include "measurement/MeasurementPipeline.h"
 #include "views/settings/AudioSettings.h"
 #include "views/settings/SettingsSection.h"
 
@@ -33,7 +34,9 @@ struct AudioPane : SettingsFixture {
         backend->devices = {device(2, "beta", "Beta", 2, 44100, {44100, 48000, 96000}),
             device(1, "alpha", "Alpha", 1, 48000, {44100, 48000})};
         backend->defaultID = 2;
-        audio = std::make_unique<AudioInput>(std::move(scripted), nullptr, std::chrono::milliseconds(0));
+        audio = std::make_unique<AudioInput>(
+            std::move(scripted), std::make_shared<MeasurementPipeline>(AppClock::shared()),
+            std::chrono::milliseconds(0));
         audio->refreshDevices();
     }
 };

@@ -10,6 +10,7 @@
 #include "../audio/ScriptedAudioBackend.h"
 #include "SettingsFixture.h"
 #include "audio/AudioInput.h"
+#include "measurement/MeasurementPipeline.h"
 #include "views/settings/calibration/CalibrationAssistant.h"
 #include "views/settings/calibration/StepPage.h"
 
@@ -64,7 +65,9 @@ struct Assistant : SettingsFixture {
         backend = scripted.get();
         backend->devices = {device(1, "mono", 1), device(2, "stereo", 2)};
         backend->defaultID = 1;
-        audio = std::make_unique<AudioInput>(std::move(scripted), nullptr, std::chrono::milliseconds(0));
+        audio = std::make_unique<AudioInput>(
+            std::move(scripted), std::make_shared<MeasurementPipeline>(AppClock::shared()),
+            std::chrono::milliseconds(0));
         audio->refreshDevices();
         sheet = std::make_unique<CalibrationAssistant>(*settings, *audio, calibration.actions());
         sheet->show();

@@ -8,6 +8,7 @@
 #include "../audio/ScriptedAudioBackend.h"
 #include "SettingsFixture.h"
 #include "audio/AudioInput.h"
+#include "measurement/MeasurementPipeline.h"
 #include "views/common/DisplayColors.h"
 #include "views/settings/calibration/CalibrationSettings.h"
 #include "views/settings/calibration/MicrophoneCorrectionSection.h"
@@ -26,7 +27,8 @@ struct CalibrationPane : SettingsFixture {
     {
         SettingsFixture::SetUp();
         audio = std::make_unique<AudioInput>(
-            std::make_unique<ScriptedAudioBackend>(), nullptr, std::chrono::milliseconds(0));
+            std::make_unique<ScriptedAudioBackend>(), std::make_shared<MeasurementPipeline>(AppClock::shared()),
+            std::chrono::milliseconds(0));
     }
 
     std::unique_ptr<CalibrationSettings> pane(bool needsRunningAudio)

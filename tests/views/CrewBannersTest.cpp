@@ -65,13 +65,13 @@ struct CrewBannersTest : ::testing::Test {
 // A monitor with the crew's banners over it.
 struct BannersOverMonitor {
     BannersOverMonitor(const Clock& clock, CrewLink& crew)
-        : meter(clock), monitor(meter, settings, qlab, nullptr, clock), overlays(monitor, crew, settings)
+        : meter(clock), monitor(meter, settings, qlab, clock), overlays(monitor, crew, settings)
     {
     }
 
     MeterModel meter;
     AppSettings settings{nullptr, nullptr};
-    QLabClient qlab;
+    QLabClient qlab{AppClock::shared()};
     MonitorView monitor;
     CrewOverlays overlays;
 };

@@ -60,7 +60,7 @@ struct CrewViewsTest : ::testing::Test {
     ManualClock clock{test::at(100)};
     test::FakeDnsSd dnsSd;
     CrewLink crew{dnsSd, clock, options()};
-    MicMonitor mics{nullptr, nullptr};
+    MicMonitor mics{nullptr, nullptr, AppClock::shared()};
     std::optional<std::string> cue = std::string("12");
 };
 

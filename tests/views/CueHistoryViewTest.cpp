@@ -51,7 +51,7 @@ struct CueHistory : ::testing::Test {
 
 TEST_F(CueHistory, TheNoteGivesWayToTheTableWhenTheFirstCueEnds)
 {
-    CueHistoryView view(sessions, nullptr, clock);
+    CueHistoryView view(sessions, clock);
     EXPECT_NE(view.shown(), &view.table());
     run("1", "Preshow", 0, 5, 70);
     EXPECT_EQ(view.shown(), &view.table());
@@ -60,7 +60,7 @@ TEST_F(CueHistory, TheNoteGivesWayToTheTableWhenTheFirstCueEnds)
 
 TEST_F(CueHistory, RowsNewestFirstWithTheirCells)
 {
-    CueHistoryView view(sessions, nullptr, clock);
+    CueHistoryView view(sessions, clock);
     run("1", "Preshow", 0, 7, 97.43);
     run("", "Thunder <b>clap</b>", 10, 10 + 4503);
     const QTableView& table = view.table();
@@ -88,7 +88,7 @@ TEST_F(CueHistory, RowsNewestFirstWithTheirCells)
 
 TEST_F(CueHistory, HeadersNeitherSortNorSelect)
 {
-    CueHistoryView view(sessions, nullptr, clock);
+    CueHistoryView view(sessions, clock);
     run("1", "A", 0, 1);
     run("2", "B", 2, 3);
     QTableView& table = view.table();

@@ -15,7 +15,7 @@ using DanteToggles = AppModelFixture;
 TEST_F(DanteToggles, WatchingSwitchesBrowsingAndTheFlashToggleKeepsItsValueWhileDisabled)
 {
     make(AppModel::Mode::live, [](AppSettings& s) { s.setDanteDropoutFlash(false); });
-    model->start();
+    model->sources().start();
     QLabSettings pane(model->settings(), model->qlab());
     auto& watch = child<QCheckBox>(pane, "danteMonitoring");
     auto& flash = child<QCheckBox>(pane, "danteFlash");

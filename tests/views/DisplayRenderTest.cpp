@@ -102,7 +102,7 @@ QImage renderScene(const Scene& scene)
     AppSettings settings(nullptr, nullptr);
     settings.setSpectrumStyle(scene.style);
     settings.setSpectrumResolution(scene.resolution);
-    QLabClient qlab;
+    QLabClient qlab{AppClock::shared()};
     QLabCue timecode = runningCue("tc", "", "Show Timecode", "Timecode", at(20));
     timecode.timecodeStart = "01:00:00:00";
     timecode.timecodeRateIndex = 1;
@@ -110,7 +110,7 @@ QImage renderScene(const Scene& scene)
     qlab.simulate(QLabClient::State::connected, QString("Show"),
         {runningCue("a", "12", "Storm rolls in over the harbour", "Audio", at(41.5)), timecode});
 
-    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    MonitorView monitor(meter, settings, qlab, clock);
     if (scene.dark)
         monitor.setPalette(darkPalette());
     feedShow(meter, scene.lastLevel, scene.feedback ? std::optional(feedbackTone(1000)) : std::nullopt, scene.silentEnd);

@@ -269,7 +269,7 @@ TEST_F(Displays, LevelGraphDrawsARulePerCueInTheWindow)
     meter.addMarker("2", at(15));
     meter.addMarker("3", at(25));
     meter.addMarker("4", at(35));
-    LevelGraph graph(meter, nullptr, clock);
+    LevelGraph graph(meter, clock);
     EXPECT_EQ(graph.accessibleName(), "Sound level over the last 30 seconds");
     ASSERT_EQ(meter.markers().size(), 4u);
     ASSERT_EQ(graph.visibleMarkers().size(), 3u);
@@ -281,7 +281,7 @@ TEST_F(Displays, LevelGraphDrawsARulePerCueInTheWindow)
     meter.addMarker("3", at(25));
     meter.addMarker("4", at(35));
     clock.set(at(40));
-    LevelGraph empty(meter, nullptr, clock);
+    LevelGraph empty(meter, clock);
     const QImage image = render(empty, {400, 150});
     const QRectF plot = empty.plotArea();
     std::vector<bool> inked(static_cast<std::size_t>(plot.width()), false);

@@ -105,7 +105,7 @@ TEST(MicAlertsAnnouncementTest, OnlyNewDropoutsAndSilentReceiversAreAnnounced)
 class MicAlertsViewTest : public ::testing::Test {
 protected:
     AppSettings settings{nullptr, nullptr};
-    MicMonitor mics{nullptr, nullptr};
+    MicMonitor mics{nullptr, nullptr, AppClock::shared()};
 };
 
 TEST_F(MicAlertsViewTest, ShowsOneBannerPerIssueInTheMonitorsOrder)

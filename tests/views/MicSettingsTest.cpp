@@ -85,7 +85,7 @@ struct MicSettingsTest : SettingsFixture {
     void start()
     {
         pane.reset();
-        mics = std::make_unique<MicMonitor>(micDefaults, micSecrets);
+        mics = std::make_unique<MicMonitor>(micDefaults, micSecrets, AppClock::shared());
         pane = std::make_unique<MicSettings>(*settings, *mics);
         pane->show();
     }

@@ -56,11 +56,11 @@ protected:
     ManualClock clock;
     AppSettings settings{nullptr, nullptr};
     MeterModel meter{clock};
-    QLabClient qlab;
-    MicMonitor mics{nullptr, nullptr};
+    QLabClient qlab{AppClock::shared()};
+    MicMonitor mics{nullptr, nullptr, AppClock::shared()};
     test::FakeDnsSd dnsSd;
     DanteMonitor dante{dnsSd, clock};
-    MonitorView monitor{meter, settings, qlab, nullptr, clock};
+    MonitorView monitor{meter, settings, qlab, clock};
 };
 
 TEST_F(MonitorViewMonitorsTest, DanteTakesTheSideColumnOrThePillNeverBoth)

@@ -77,12 +77,12 @@ protected:
     ManualClock clock;
     AppSettings settings{nullptr, nullptr};
     MeterModel meter{clock};
-    QLabClient qlab;
+    QLabClient qlab{AppClock::shared()};
 };
 
 TEST_F(MonitorViewTest, ScaleFollowsTheSizeItIsGiven)
 {
-    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    MonitorView monitor(meter, settings, qlab, clock);
     monitor.resize(1120, 1440);
     monitor.show();
     EXPECT_DOUBLE_EQ(monitor.scale(), 2.0);
@@ -95,7 +95,7 @@ TEST_F(MonitorViewTest, ScaleFollowsTheSizeItIsGiven)
 
 TEST_F(MonitorViewTest, NoticeReplacesTheReadoutAndReportsItsAction)
 {
-    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    MonitorView monitor(meter, settings, qlab, clock);
     monitor.resize(560, 720);
     monitor.show();
     std::vector<Action> actions;
@@ -126,7 +126,7 @@ TEST_F(MonitorViewTest, NoticeReplacesTheReadoutAndReportsItsAction)
 
 TEST_F(MonitorViewTest, TheQLabStatusStaysWholeInTheTopTrailingCornerAsItsTextChanges)
 {
-    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    MonitorView monitor(meter, settings, qlab, clock);
     monitor.resize(560, 720);
     monitor.show();
     const int trailingEdge = monitor.width() - WindowScale::scaled(20, monitor.scale());
@@ -143,7 +143,7 @@ TEST_F(MonitorViewTest, TheQLabStatusStaysWholeInTheTopTrailingCornerAsItsTextCh
 
 TEST_F(MonitorViewTest, TimecodePanelAndGraphRowComeAndGoWithTheirSources)
 {
-    MonitorView monitor(meter, settings, qlab, nullptr, clock);
+    MonitorView monitor(meter, settings, qlab, clock);
     monitor.resize(560, 720);
     monitor.show();
     EXPECT_FALSE(monitor.timecode().isVisible());

@@ -167,7 +167,7 @@ TEST(OutsideNames, AQuickAlertSendsTheMicNameAsItCame)
     options.listenAddress = QHostAddress::LocalHost;
     CrewLink crew{dnsSd, clock, options};
     crew.configure(CrewRole::primary, "FOH", "");
-    MicMonitor mics{nullptr, nullptr};
+    MicMonitor mics{nullptr, nullptr, AppClock::shared()};
     QuickAlertBar bar(crew, mics, [] { return std::nullopt; });
     const std::string name = hostileNames[0].toStdString();
     mics.simulate({}, MicChannelNames{name});
@@ -225,7 +225,7 @@ TEST(OutsideNames, TheReplayWindowTitleAndSpokenCuesHoldNoBidiControls)
     AppSettings settings{nullptr, nullptr};
     const Recording recording
         = fixture.record(name, test::at(0), 30, {test::RecordingFixture::cue(name, name, test::at(5), test::at(20))});
-    ReplayView view(recording, liveMeter, settings, fixture.players());
+    ReplayView view(recording, liveMeter, settings, AppClock::shared(), fixture.players());
     view.show();
     ASSERT_TRUE(test::waitUntil([&] { return view.content() != nullptr; }, 10s));
     ReplayContent& content = *view.content();

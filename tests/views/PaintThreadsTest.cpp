@@ -105,7 +105,7 @@ TEST(PaintThreadsTest, DisplaysRepaintWithoutQtsGlobalPool)
     for (QWidget* display : std::initializer_list<QWidget*>{&third, &fine, &spectrogram})
         display->resize(728, 164);
 
-    QLabClient qlab;
+    QLabClient qlab{AppClock::shared()};
     QLabCue timecode;
     timecode.id = "tc";
     timecode.type = "Timecode";
@@ -114,7 +114,7 @@ TEST(PaintThreadsTest, DisplaysRepaintWithoutQtsGlobalPool)
     timecode.actionElapsed = 0;
     timecode.timecodeStart = "01:00:00:00";
     qlab.simulate(QLabClient::State::connected, QString("Show"), {timecode});
-    TimecodeReadout timecodeReadout(qlab, nullptr, clock);
+    TimecodeReadout timecodeReadout(qlab, clock);
     timecodeReadout.setScale(1.33);
     timecodeReadout.resize(720, 140);
 
@@ -123,7 +123,7 @@ TEST(PaintThreadsTest, DisplaysRepaintWithoutQtsGlobalPool)
     DimmingOverlay dimming(window);
     dimming.setBrightness(0.4);
 
-    LevelGraph graph(meter, nullptr, clock);
+    LevelGraph graph(meter, clock);
     graph.setLineWidth(2);
     graph.resize(728, 171);
 

@@ -17,7 +17,7 @@ using namespace viruro::test;
 namespace {
 
 struct QLabPane : SettingsFixture {
-    QLabClient qlab;
+    QLabClient qlab{AppClock::shared()};
     std::unique_ptr<QLabSettings> pane;
 
     void SetUp() override

@@ -61,7 +61,7 @@ TEST(QLabStatusViewTest, DotColourTitleAndSpokenFormFollowTheState)
         {State::passcodeRequired, {ColorRole::orange}},
         {State::disconnected, {ColorRole::orange}},
     };
-    QLabClient qlab;
+    QLabClient qlab{AppClock::shared()};
     QLabStatusView view(qlab);
     for (const Case& c : cases) {
         qlab.simulate(c.state, std::nullopt, {});
@@ -73,7 +73,7 @@ TEST(QLabStatusViewTest, DotColourTitleAndSpokenFormFollowTheState)
 
 TEST(QLabStatusViewTest, TheTooltipNamesTheWorkspaceOnlyWhenOneIsChosen)
 {
-    QLabClient qlab;
+    QLabClient qlab{AppClock::shared()};
     QLabStatusView view(qlab);
     EXPECT_EQ(view.toolTip(), "");
     qlab.simulate(State::connected, QString("Hollowmere"), {});
@@ -132,13 +132,13 @@ TEST(CurrentCueTextTest, OtherRunningCues)
 
 struct CurrentCueViewTest : ::testing::Test {
     ManualClock clock{t0};
-    QLabClient qlab;
+    QLabClient qlab{AppClock::shared()};
 };
 
 TEST_F(CurrentCueViewTest, ShowsTheFirstRunningCueWithTheOthersCounted)
 {
-    CurrentCueView show(qlab, CurrentCueView::Style::showMode(1.5), nullptr, clock);
-    CurrentCueView regular(qlab, CurrentCueView::Style::regular(), nullptr, clock);
+    CurrentCueView show(qlab, clock, CurrentCueView::Style::showMode(1.5));
+    CurrentCueView regular(qlab, clock, CurrentCueView::Style::regular());
     qlab.simulate(State::connected, QString("Show"),
         {timed(cue("a", "12", "Storm"), 10, std::nullopt), cue("b", "13", "Rain")});
 
@@ -154,7 +154,7 @@ TEST_F(CurrentCueViewTest, ShowsTheFirstRunningCueWithTheOthersCounted)
 
 TEST_F(CurrentCueViewTest, AnEmptyNumberLeavesNoGapAndAnUnnamedCueIsNamedByItsType)
 {
-    CurrentCueView view(qlab, CurrentCueView::Style::regular(), nullptr, clock);
+    CurrentCueView view(qlab, clock, CurrentCueView::Style::regular());
     qlab.simulate(State::connected, QString("Show"), {cue("a", "", "")});
     EXPECT_EQ(test::words(view.shownNumber()), "");
     EXPECT_EQ(test::words(view.shownName()), "Untitled Audio Cue");
@@ -163,7 +163,7 @@ TEST_F(CurrentCueViewTest, AnEmptyNumberLeavesNoGapAndAnUnnamedCueIsNamedByItsTy
 
 TEST_F(CurrentCueViewTest, UnavailableAndIdleStatesSayWhy)
 {
-    CurrentCueView view(qlab, CurrentCueView::Style::showMode(1), nullptr, clock);
+    CurrentCueView view(qlab, clock, CurrentCueView::Style::showMode(1));
     qlab.simulate(State::passcodeRequired, std::nullopt, {});
     EXPECT_EQ(view.content(), CurrentCueView::Content::unavailable);
     EXPECT_EQ(view.shownMessage(), "QLab needs a passcode for this workspace.");
@@ -180,7 +180,7 @@ TEST_F(CurrentCueViewTest, UnavailableAndIdleStatesSayWhy)
 
 TEST_F(CurrentCueViewTest, TheSettingsLinkAsksForTheSettingsWindow)
 {
-    CurrentCueView view(qlab, CurrentCueView::Style::regular(), nullptr, clock);
+    CurrentCueView view(qlab, clock, CurrentCueView::Style::regular());
     qlab.simulate(State::off, std::nullopt, {});
     int requested = 0;
     QObject::connect(&view, &CurrentCueView::settingsRequested, [&] { ++requested; });
@@ -227,8 +227,8 @@ TEST(TimecodeReadoutTextTest, ValueCountsFromTheStartAtTheResolvedRate)
 TEST(TimecodeReadoutTest, TakesNoSpaceWithoutATimecodeCueAndFollowsTheFallbackRate)
 {
     ManualClock clock(t0 + Seconds(2.5));
-    QLabClient qlab;
-    TimecodeReadout readout(qlab, nullptr, clock);
+    QLabClient qlab{AppClock::shared()};
+    TimecodeReadout readout(qlab, clock);
     EXPECT_FALSE(readout.hasCue());
     EXPECT_EQ(readout.sizeHint(), QSize(0, 0));
 

@@ -110,8 +110,8 @@ public:
     ReplayView::PlayerFactory players()
     {
         return [this](const Recording& recording, ReplayFiles files, double graphDuration) {
-            auto player = std::make_shared<SessionPlayer>(recording, std::move(files), graphDuration,
-                [] { return std::make_unique<NullAudioOutput>(); }, clock, std::chrono::hours(1));
+            auto player = std::make_shared<SessionPlayer>(recording, std::move(files), graphDuration, clock,
+                [] { return std::make_unique<NullAudioOutput>(); }, std::chrono::hours(1));
             made.push_back(player);
             return player;
         };

@@ -42,7 +42,7 @@ protected:
             return false;
         });
         auto view = std::make_unique<RecordingsView>(RecordingsView::Environment{
-            library, sessions, liveMeter, settings, fixture.players(), fixture.clock, std::move(nowhere)});
+            library, sessions, liveMeter, settings, fixture.clock, fixture.players(), std::move(nowhere)});
         view->resize(1180, 760);
         return view;
     }
@@ -107,7 +107,7 @@ protected:
 
     RecordingFixture fixture;
     RecordingLibrary library{fixture.library()};
-    SessionStore sessions;
+    SessionStore sessions{AppClock::shared()};
     MeterModel liveMeter{fixture.clock};
     AppSettings settings{nullptr, nullptr};
     QList<QUrl> opened;

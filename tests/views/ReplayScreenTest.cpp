@@ -42,7 +42,7 @@ protected:
     // Shows a replay of `recording` and waits for its player.
     ReplayContent& open(const Recording& recording)
     {
-        view = std::make_unique<ReplayView>(recording, liveMeter, settings, fixture.players());
+        view = std::make_unique<ReplayView>(recording, liveMeter, settings, AppClock::shared(), fixture.players());
         view->resize(1180, 760);
         view->show();
         EXPECT_EQ(view->content(), nullptr); // the progress indicator shows first

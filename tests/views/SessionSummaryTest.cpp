@@ -40,7 +40,7 @@ struct SessionSummary : ::testing::Test {
 
 TEST_F(SessionSummary, ShowsTheFiguresInTheLocaleWithTheirSpokenForms)
 {
-    SessionSummaryView sheet(recorded(), nullptr, clock);
+    SessionSummaryView sheet(recorded(), clock);
     EXPECT_EQ(sheet.cues().value(), "1,234");
     EXPECT_EQ(sheet.duration().value(), "2h 5m");
     EXPECT_EQ(sheet.duration().accessibleDescription(), "2 hours 5 minutes");
@@ -65,7 +65,7 @@ TEST_F(SessionSummary, ASessionWithoutMeasurementsCuesLevelsOrRecording)
     // A live session summarised before its end counts up to now.
     ShowSession empty("Matinee", at(0), "", std::nullopt);
     clock.set(at(3 * 3600));
-    SessionSummaryView sheet(empty, nullptr, clock);
+    SessionSummaryView sheet(empty, clock);
     EXPECT_EQ(sheet.cues().value(), "0");
     EXPECT_EQ(sheet.duration().value(), "3h");
     EXPECT_EQ(sheet.maximumLevel().value(), "\u2014");
@@ -79,7 +79,7 @@ TEST_F(SessionSummary, ASessionWithoutMeasurementsCuesLevelsOrRecording)
 
 TEST_F(SessionSummary, WarningFollowsTheModelLive)
 {
-    SessionSummaryView sheet(recorded(), nullptr, clock);
+    SessionSummaryView sheet(recorded(), clock);
     EXPECT_EQ(sheet.shownWarning(), std::nullopt);
     const QString failed = "Part of the recording couldn't be saved. The disk may be full.";
     sheet.setRecordingWarning(failed);
@@ -91,7 +91,7 @@ TEST_F(SessionSummary, WarningFollowsTheModelLive)
 TEST_F(SessionSummary, ExportsAndReplayCarryTheSessionAndReplayCloses)
 {
     const ShowSession session = recorded();
-    SessionSummaryView sheet(session, nullptr, clock);
+    SessionSummaryView sheet(session, clock);
     std::vector<std::pair<ShowSession, bool>> exports;
     std::vector<ShowSession> replays;
     std::vector<int> results;
@@ -122,7 +122,7 @@ TEST_F(SessionSummary, ExportsAndReplayCarryTheSessionAndReplayCloses)
 
 TEST_F(SessionSummary, DoneIsTheDefaultButton)
 {
-    SessionSummaryView sheet(recorded(), nullptr, clock);
+    SessionSummaryView sheet(recorded(), clock);
     std::vector<int> results;
     QObject::connect(&sheet, &QDialog::finished, [&](int result) { results.push_back(result); });
     sheet.show();

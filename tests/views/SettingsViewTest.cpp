@@ -59,7 +59,7 @@ struct SettingsWindow : SettingsFixture {
             interval.sampleCount = 4800;
             interval.sampleRate = 48000;
             interval.rawEnergy = 4800 * std::pow(10.0, dbfs / 10);
-            model->ingest(interval, clock.now());
+            model->intervalRouter().ingest(interval, clock.now());
         }
     }
 };
@@ -121,7 +121,7 @@ TEST_F(SettingsWindow, ACalibratorHeardThroughTheModelSetsTheOffset)
     sheet->primaryButton()->click();
     sheet->primaryButton()->click();
     sheet->primaryButton()->click();
-    ASSERT_TRUE(model->isMeasuringCalibration());
+    ASSERT_TRUE(model->calibrationController().isMeasuring());
 
     play(-20, 4.2);
     for (int i = 0; i < 100 && sheet->step() != CalibrationAssistant::Step::finished; ++i)
@@ -148,7 +148,7 @@ TEST_F(SettingsWindow, CancellingTheModelsMeasurementKeepsTheCalibration)
         sheet->primaryButton()->click();
     play(-20, 1);
     sheet->cancelButton()->click();
-    EXPECT_FALSE(model->isMeasuringCalibration());
+    EXPECT_FALSE(model->calibrationController().isMeasuring());
     EXPECT_EQ(model->settings().calibrationOffset(), 120.0);
     EXPECT_FALSE(model->settings().isCalibrated());
     EXPECT_FALSE(model->meter().suspendsFeedbackDetection());

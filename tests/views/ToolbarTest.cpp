@@ -29,7 +29,7 @@ TEST(SessionToolbarButtonTest, ShowsStartOrTheRunningSessionAndAsksForTheMatchin
     ManualClock clock;
     SessionStore sessions(clock, library.path());
     sessions.setArchivesSessions(false);
-    SessionToolbarButton button(sessions, nullptr, clock);
+    SessionToolbarButton button(sessions, clock);
     int start = 0;
     int end = 0;
     QObject::connect(&button, &SessionToolbarButton::startRequested, [&] { ++start; });

@@ -65,7 +65,7 @@ void replayOfThreeHoursOpens(benchmark::State& state)
     double longest = 0;
     double longestBusy = 0;
     auto open = [&] {
-        ReplayView view(recording, liveMeter, settings);
+        ReplayView view(recording, liveMeter, settings, AppClock::shared());
         view.resize(1180, 760);
         QEventLoop loop;
         QElapsedTimer sinceLastTurn;

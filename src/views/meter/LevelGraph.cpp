@@ -28,7 +28,7 @@ const double dotRadius = std::sqrt(28.0 / std::numbers::pi);
 
 } // namespace
 
-LevelGraph::LevelGraph(MeterModel& liveMeter, QWidget* parent, const Clock& clock)
+LevelGraph::LevelGraph(MeterModel& liveMeter, const Clock& clock, QWidget* parent)
     : QWidget(parent), meter_(liveMeter), clock_(clock)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -27,7 +27,7 @@ public:
     static constexpr double defaultLineWidth = 1.5;
 
     // `clock` gives the end of the window only while there are no points.
-    explicit LevelGraph(MeterModel& liveMeter, QWidget* parent = nullptr, const Clock& clock = AppClock::shared());
+    LevelGraph(MeterModel& liveMeter, const Clock& clock, QWidget* parent = nullptr);
 
     void setReplay(std::optional<ReplayContext> replay);
     double lineWidth() const { return lineWidth_; }

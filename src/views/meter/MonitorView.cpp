@@ -132,8 +132,8 @@ void sizeCaption(TextLine& caption, double size, double scale)
 
 } // namespace
 
-MonitorView::MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& qlab, QWidget* parent,
-    const Clock& clock)
+MonitorView::MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& qlab, const Clock& clock,
+    QWidget* parent)
     : QWidget(parent), meter_(meter), settings_(settings), qlab_(qlab)
 {
     auto* outer = new QVBoxLayout(this);
@@ -153,12 +153,12 @@ MonitorView::MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& q
     cueColumn_ = new QVBoxLayout();
     cueColumn_->setSpacing(0);
     cueCaption_ = makeCaption(QStringLiteral("CURRENT CUE"), column_);
-    currentCue_ = new CurrentCueView(qlab_, CurrentCueView::Style::showMode(1), column_, clock);
+    currentCue_ = new CurrentCueView(qlab_, clock, CurrentCueView::Style::showMode(1), column_);
     cueColumn_->addWidget(cueCaption_);
     cueColumn_->addWidget(currentCue_);
     cueColumn_->addStretch(1);
     headerRow_->addLayout(cueColumn_, 1);
-    timecode_ = new TimecodeReadout(qlab_, column_, clock);
+    timecode_ = new TimecodeReadout(qlab_, clock, column_);
     timecode_->setFallbackRate(settings_.timecodeFallbackRate());
     headerRow_->addWidget(timecode_, 1);
     columnLayout_->addLayout(headerRow_);
@@ -191,7 +191,7 @@ MonitorView::MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& q
     graphRowLayout_->setContentsMargins(0, 0, 0, 0);
     levelColumn_ = new QVBoxLayout();
     levelCaption_ = makeCaption(QStringLiteral("LEVEL"), graphRow_);
-    graph_ = new LevelGraph(meter_, graphRow_, clock);
+    graph_ = new LevelGraph(meter_, clock, graphRow_);
     graph_->setLineWidth(2);
     levelColumn_->addWidget(levelCaption_);
     levelColumn_->addWidget(graph_, 1);

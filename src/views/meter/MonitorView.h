@@ -49,8 +49,8 @@ class MonitorView final : public QWidget {
     Q_OBJECT
 
 public:
-    MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& qlab, QWidget* parent = nullptr,
-        const Clock& clock = AppClock::shared());
+    MonitorView(MeterModel& meter, AppSettings& settings, QLabClient& qlab, const Clock& clock,
+        QWidget* parent = nullptr);
 
     double scale() const { return scale_; }
 

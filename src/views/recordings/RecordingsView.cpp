@@ -77,7 +77,7 @@ RecordingsView::~RecordingsView()
 RecordingsView* RecordingsView::make(AppModel& model, QWidget* parent)
 {
     auto* view = new RecordingsView(
-        Environment{model.library(), model.sessions(), model.meter(), model.settings(), {}, model.clock()}, parent);
+        Environment{model.library(), model.sessions(), model.meter(), model.settings(), model.clock()}, parent);
     view->setSelectedRecordingName(model.selectedRecordingName());
     connect(&model, &AppModel::selectedRecordingNameChanged, view,
         [view, &model] { view->setSelectedRecordingName(model.selectedRecordingName()); });
@@ -209,8 +209,8 @@ void RecordingsView::showDetail()
             QStringLiteral("This recording's session couldn't be read, so it can't be replayed. You can move it to the Bin."));
         break;
     case Detail::replay:
-        replay_ = new ReplayView(
-            *recording, environment_.liveMeter, environment_.settings, environment_.makePlayer);
+        replay_ = new ReplayView(*recording, environment_.liveMeter, environment_.settings, environment_.clock,
+            environment_.makePlayer);
         break;
     }
     detailLayout_->addWidget(replay_ != nullptr ? static_cast<QWidget*>(replay_) : placeholder_);

@@ -43,9 +43,9 @@ public:
         SessionStore& sessions;
         MeterModel& liveMeter;
         AppSettings& settings;
+        const Clock& clock;
         // Empty: players that play through the sound server.
         ReplayView::PlayerFactory makePlayer = {};
-        const Clock& clock = AppClock::shared();
         // Shows a recording's folder.
         FileManager fileManager = {};
     };

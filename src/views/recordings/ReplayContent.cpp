@@ -24,7 +24,7 @@
 namespace viruro {
 
 ReplayContent::ReplayContent(std::shared_ptr<SessionPlayer> player, MeterModel& liveMeter, AppSettings& settings,
-    QWidget* parent)
+    const Clock& clock, QWidget* parent)
     : QWidget(parent)
     , player_(std::move(player))
     // The displays share the player's ownership through its meter, so a display never
@@ -68,7 +68,7 @@ ReplayContent::ReplayContent(std::shared_ptr<SessionPlayer> player, MeterModel& 
     readoutBlock->addLayout(readoutRow);
     readoutBlock->addWidget(feedback, 0, Qt::AlignHCenter);
 
-    auto* graph = new LevelGraph(liveMeter, this);
+    auto* graph = new LevelGraph(liveMeter, clock, this);
     graph->setReplay(replay_);
     auto* levelPanel = new QVBoxLayout;
     levelPanel->setSpacing(6);

@@ -9,6 +9,7 @@
 namespace viruro {
 
 class AppSettings;
+class Clock;
 class LevelReadout;
 class ReplayCueList;
 class ReplayCurrentCue;
@@ -27,7 +28,7 @@ class ReplayContent final : public QWidget {
 
 public:
     ReplayContent(std::shared_ptr<SessionPlayer> player, MeterModel& liveMeter, AppSettings& settings,
-        QWidget* parent = nullptr);
+        const Clock& clock, QWidget* parent = nullptr);
     ~ReplayContent() override;
 
     SessionPlayer& player() const { return *player_; }

@@ -10,17 +10,18 @@
 
 namespace viruro {
 
-ReplayView::ReplayView(Recording recording, MeterModel& liveMeter, AppSettings& settings, PlayerFactory makePlayer,
-    QWidget* parent)
+ReplayView::ReplayView(Recording recording, MeterModel& liveMeter, AppSettings& settings, const Clock& clock,
+    PlayerFactory makePlayer, QWidget* parent)
     : QWidget(parent)
     , recording_(std::move(recording))
     , liveMeter_(liveMeter)
     , settings_(settings)
+    , clock_(clock)
     , makePlayer_(std::move(makePlayer))
 {
     if (!makePlayer_) {
-        makePlayer_ = [](const Recording& replayed, ReplayFiles files, double graphDuration) {
-            return std::make_shared<SessionPlayer>(replayed, std::move(files), graphDuration);
+        makePlayer_ = [&clock](const Recording& replayed, ReplayFiles files, double graphDuration) {
+            return std::make_shared<SessionPlayer>(replayed, std::move(files), graphDuration, clock);
         };
     }
     progress_ = new QProgressBar(this);
@@ -69,7 +70,7 @@ void ReplayView::createPlayer(ReplayFiles files)
     delete content_;
     content_ = nullptr;
     player_ = makePlayer_(recording_, std::move(files), settings_.graphDuration());
-    content_ = new ReplayContent(player_, liveMeter_, settings_, this);
+    content_ = new ReplayContent(player_, liveMeter_, settings_, clock_, this);
     progress_->hide();
     layout()->addWidget(content_);
     emit contentChanged();

@@ -13,6 +13,7 @@ class QProgressBar;
 namespace viruro {
 
 class AppSettings;
+class Clock;
 class MeterModel;
 class ReplayContent;
 class SessionPlayer;
@@ -29,8 +30,8 @@ public:
         = std::function<std::shared_ptr<SessionPlayer>(const Recording&, ReplayFiles, double graphDuration)>;
 
     // `makePlayer` empty: a player that plays through the sound server.
-    ReplayView(Recording recording, MeterModel& liveMeter, AppSettings& settings, PlayerFactory makePlayer = {},
-        QWidget* parent = nullptr);
+    ReplayView(Recording recording, MeterModel& liveMeter, AppSettings& settings, const Clock& clock,
+        PlayerFactory makePlayer = {}, QWidget* parent = nullptr);
     ~ReplayView() override;
 
     const Recording& recording() const { return recording_; }
@@ -52,6 +53,7 @@ private:
     Recording recording_;
     MeterModel& liveMeter_;
     AppSettings& settings_;
+    const Clock& clock_;
     PlayerFactory makePlayer_;
     std::shared_ptr<SessionPlayer> player_;
     QProgressBar* progress_;

@@ -105,7 +105,7 @@ QAbstractButton& SettingsView::tabButton(int index) const
 
 SettingsView::SettingsView(AppModel& model, QWidget* parent) : SettingsView(parts(model), parent)
 {
-    connect(&model, &AppModel::canExportChanged, data_, &DataSettings::exportChanged);
+    connect(&model.sessionController(), &SessionController::canExportChanged, data_, &DataSettings::exportChanged);
     connect(data_, &DataSettings::errorOccurred, &model,
         [&model](const QString& message) { model.setErrorMessage(message); });
 }
@@ -113,20 +113,21 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent) : SettingsView(part
 SettingsView::Parts SettingsView::parts(AppModel& model)
 {
     CalibrationAssistant::Calibration calibration{
-        [&model](bool calibrating) { model.setCalibrating(calibrating); },
+        [&model](bool calibrating) { model.calibrationController().setCalibrating(calibrating); },
         [&model](double duration, std::function<void(double)> progress,
             std::function<void(const CalibrationResult&)> finished) {
-            model.measureCalibration(duration, std::move(progress), std::move(finished));
-            return std::function<void()>([&model] { model.cancelCalibration(); });
+            model.calibrationController().measure(duration, std::move(progress), std::move(finished));
+            return std::function<void()>([&model] { model.calibrationController().cancel(); });
         },
-        [&model](double offset) { model.applyCalibration(offset); },
+        [&model](double offset) { model.calibrationController().apply(offset); },
     };
     return {model.settings(), model.audio(), model.qlab(), model.mics(), model.crew(), model.updater(),
         model.mode() == AppModel::Mode::live,
         [&model, calibration](QWidget* parent) {
             return new CalibrationAssistant(model.settings(), model.audio(), calibration, parent);
         },
-        DataSettings::Export{[&model] { return model.canExport(); }, [&model] { model.exportSession(); }},
+        DataSettings::Export{[&model] { return model.sessionController().canExport(); },
+            [&model] { model.sessionController().exportSession(); }},
         QString::fromStdString(CrewLink::computerName(CrewLinkOptions().machineInfoPath))};
 }
 

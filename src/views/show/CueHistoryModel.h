@@ -18,7 +18,7 @@ public:
     enum Column { number, name, started, duration, peak, leq, columnCount_ };
 
     // `clock` gives the time a running record's duration is measured to.
-    explicit CueHistoryModel(const SessionStore& sessions, const Clock& clock = AppClock::shared(),
+    CueHistoryModel(const SessionStore& sessions, const Clock& clock,
         QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -26,7 +26,7 @@ const std::vector<ColumnWidth> widths{
 
 } // namespace
 
-CueHistoryView::CueHistoryView(const SessionStore& sessions, QWidget* parent, const Clock& clock)
+CueHistoryView::CueHistoryView(const SessionStore& sessions, const Clock& clock, QWidget* parent)
     : QWidget(parent), sessions_(sessions)
 {
     setMinimumSize(560, 280);

@@ -19,8 +19,7 @@ class CueHistoryView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CueHistoryView(
-        const SessionStore& sessions, QWidget* parent = nullptr, const Clock& clock = AppClock::shared());
+    CueHistoryView(const SessionStore& sessions, const Clock& clock, QWidget* parent = nullptr);
 
     QTableView& table() const { return *table_; }
     // The table, or the empty-state note while there is no cue.

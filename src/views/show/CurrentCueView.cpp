@@ -35,7 +35,7 @@ QString numberedName(const QLabCue& cue)
 
 } // namespace
 
-CurrentCueView::CurrentCueView(QLabClient& qlab, Style style, QWidget* parent, const Clock& clock)
+CurrentCueView::CurrentCueView(QLabClient& qlab, const Clock& clock, Style style, QWidget* parent)
     : QWidget(parent), qlab_(qlab), clock_(clock), style_(style)
 {
     timingTimer_.setTimerType(Qt::PreciseTimer);

@@ -41,7 +41,7 @@ public:
     // The way out the unavailable content offers.
     enum class Remedy { none, reconnect, settings };
 
-    CurrentCueView(QLabClient& qlab, Style style, QWidget* parent = nullptr, const Clock& clock = AppClock::shared());
+    CurrentCueView(QLabClient& qlab, const Clock& clock, Style style, QWidget* parent = nullptr);
     ~CurrentCueView() override;
 
     const Style& style() const { return style_; }

@@ -18,7 +18,7 @@
 
 namespace viruro {
 
-SessionSummaryView::SessionSummaryView(ShowSession session, QWidget* parent, const Clock& clock)
+SessionSummaryView::SessionSummaryView(ShowSession session, const Clock& clock, QWidget* parent)
     : QDialog(parent), session_(std::move(session)), clock_(clock)
 {
     setWindowTitle(QStringLiteral("Session Summary"));

@@ -26,7 +26,7 @@ class SessionSummaryView final : public QDialog {
 
 public:
     // `clock` gives the end of a session that has none.
-    explicit SessionSummaryView(ShowSession session, QWidget* parent = nullptr, const Clock& clock = AppClock::shared());
+    SessionSummaryView(ShowSession session, const Clock& clock, QWidget* parent = nullptr);
 
     const ShowSession& session() const { return session_; }
 

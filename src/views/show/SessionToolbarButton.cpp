@@ -16,7 +16,7 @@ constexpr double dotSize = 7;
 
 } // namespace
 
-SessionToolbarButton::SessionToolbarButton(SessionStore& sessions, QWidget* parent, const Clock& clock)
+SessionToolbarButton::SessionToolbarButton(SessionStore& sessions, const Clock& clock, QWidget* parent)
     : QToolButton(parent), sessions_(sessions), clock_(clock)
 {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -19,8 +19,7 @@ class SessionToolbarButton final : public QToolButton {
     Q_OBJECT
 
 public:
-    explicit SessionToolbarButton(SessionStore& sessions, QWidget* parent = nullptr,
-        const Clock& clock = AppClock::shared());
+    SessionToolbarButton(SessionStore& sessions, const Clock& clock, QWidget* parent = nullptr);
 
     // "1:02:03" for the whole seconds since the start; nothing negative.
     static QString elapsedText(double seconds);

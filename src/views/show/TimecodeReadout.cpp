@@ -11,7 +11,7 @@
 
 namespace viruro {
 
-TimecodeReadout::TimecodeReadout(QLabClient& qlab, QWidget* parent, const Clock& clock)
+TimecodeReadout::TimecodeReadout(QLabClient& qlab, const Clock& clock, QWidget* parent)
     : QWidget(parent), qlab_(qlab), clock_(clock)
 {
     auto* outer = new QVBoxLayout(this);

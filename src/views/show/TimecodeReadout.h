@@ -27,7 +27,7 @@ public:
     // The placeholder of a cue whose timecode cannot be worked out.
     static inline const QString noValue = QStringLiteral("--:--:--:--");
 
-    explicit TimecodeReadout(QLabClient& qlab, QWidget* parent = nullptr, const Clock& clock = AppClock::shared());
+    TimecodeReadout(QLabClient& qlab, const Clock& clock, QWidget* parent = nullptr);
 
     void setScale(double scale);
     // The rate assumed for a cue that reports none; the owner keeps it current.

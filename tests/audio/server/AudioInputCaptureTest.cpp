@@ -59,7 +59,8 @@ struct Capture {
         return {first, first + static_cast<std::ptrdiff_t>(count)};
     }
 
-    AudioInput input{std::make_unique<viruro::PulseAudioBackend>(SoundServer::patience)};
+    AudioInput input{std::make_unique<viruro::PulseAudioBackend>(SoundServer::patience),
+        std::make_shared<viruro::MeasurementPipeline>(viruro::AppClock::shared())};
     std::vector<MeasurementInterval> intervals;
 };
 

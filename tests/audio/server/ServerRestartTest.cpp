@@ -8,6 +8,7 @@
 #include "ServiceGuard.h"
 #include "audio/AudioInput.h"
 #include "audio/PulseAudioBackend.h"
+#include "measurement/MeasurementPipeline.h"
 
 using namespace std::chrono_literals;
 
@@ -39,7 +40,8 @@ struct CapturedTone {
     }
 
     test::EnvironmentScope environment;
-    AudioInput input{std::make_unique<PulseAudioBackend>(2s, 250ms), nullptr, 50ms};
+    AudioInput input{std::make_unique<PulseAudioBackend>(2s, 250ms),
+        std::make_shared<MeasurementPipeline>(AppClock::shared()), 50ms};
     int intervals = 0;
 };
 

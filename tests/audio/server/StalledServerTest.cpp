@@ -11,6 +11,7 @@
 #include "Watchdog.h"
 #include "audio/AudioInput.h"
 #include "audio/PulseAudioBackend.h"
+#include "measurement/MeasurementPipeline.h"
 
 using namespace std::chrono_literals;
 
@@ -26,7 +27,8 @@ TEST(StalledServerTest, AServerThatStopsAnsweringMakesTheDeviceUnavailableUntilI
     VIRURO_REQUIRE_SERVICE(server.isRunning(), server.failure().toStdString());
     const test::EnvironmentScope environment("PULSE_SERVER", server.address().toUtf8().constData());
 
-    AudioInput input(std::make_unique<PulseAudioBackend>(1s), nullptr, 50ms);
+    AudioInput input(std::make_unique<PulseAudioBackend>(1s),
+        std::make_shared<MeasurementPipeline>(AppClock::shared()), 50ms);
     int intervals = 0;
     input.onInterval = [&](const MeasurementInterval&) { ++intervals; };
     input.start("private_sine", 0);

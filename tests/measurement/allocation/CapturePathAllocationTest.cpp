@@ -21,7 +21,7 @@ using namespace viruro;
 TEST(SteadyStateAllocation, TheCapturePathAllocatesNothingOnTheCaptureThread)
 {
     QTemporaryDir dir;
-    auto pipeline = std::make_shared<MeasurementPipeline>();
+    auto pipeline = std::make_shared<MeasurementPipeline>(AppClock::shared());
     pipeline->configure(FrequencyWeighting::a, TimeWeighting::fast, 94,
         MicrophoneCorrection("mic", {{20, -6}, {1000, 0}, {20000, 3}}));
     IntervalMailbox mailbox([](const MeasurementInterval&) {});
