@@ -15,9 +15,9 @@
 #include "ServiceGuard.h"
 #include "common/Clock.h"
 #include "fakes/FakeG4Receiver.h"
+#include "fakes/MemorySecretStore.h"
 #include "mics/MicMonitor.h"
 #include "platform/KeychainSecretStore.h"
-#include "platform/MemorySecretStore.h"
 #include "platform/SettingsFile.h"
 
 namespace viruro {

@@ -1,8 +1,8 @@
 #include <QTemporaryDir>
 
 #include "AppModelFixture.h"
+#include "fakes/MemorySecretStore.h"
 #include "mics/MicMonitor.h"
-#include "platform/MemorySecretStore.h"
 #include "platform/SettingsFile.h"
 
 namespace viruro::test {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Json.h"
-#include "platform/MemorySecretStore.h"
+#include "fakes/MemorySecretStore.h"
 #include "platform/SettingsFile.h"
 
 namespace viruro {

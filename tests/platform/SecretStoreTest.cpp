@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "ServiceGuard.h"
+#include "fakes/MemorySecretStore.h"
 #include "platform/KeychainSecretStore.h"
-#include "platform/MemorySecretStore.h"
 
 namespace viruro {
 namespace {

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "BidiReading.h"
+#include "fakes/MemorySecretStore.h"
 #include "model/AppSettings.h"
-#include "platform/MemorySecretStore.h"
 #include "platform/SettingsFile.h"
 
 // Readable failures for Qt text.

@@ -1,4 +1,4 @@
-#include "platform/MemorySecretStore.h"
+#include "fakes/MemorySecretStore.h"
 
 #include <QMetaObject>
 

@@ -6,7 +6,8 @@
 
 namespace viruro {
 
-// Secrets held in memory for the life of the object; nothing is written anywhere.
+// Stands in for the desktop's secret service: secrets held in memory for the life of the
+// object, nothing written anywhere, handlers run later as the real store runs them.
 class MemorySecretStore final : public SecretStore {
     Q_OBJECT
 public:
