@@ -22,8 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One run of the built program in demo mode, offscreen, with settings and data folders of
-// its own, printing its readout and crew state.
+// One run of the built program in demo mode through the test launcher, offscreen, with
+// settings and data folders of its own, printing its readout and crew state.
 class Station {
 public:
     explicit Station(const QString& settingsJson)
@@ -50,7 +50,7 @@ public:
         }
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(QStringLiteral(VIRURO_EXECUTABLE), {QStringLiteral("-demo")});
+        process_.start(QStringLiteral(VIRURO_LAUNCHER), {QStringLiteral("-demo")});
     }
 
     ~Station()
@@ -62,7 +62,7 @@ public:
     }
 
     bool started() { return process_.waitForStarted(10000); }
-    // Acts on the station's chat as its user would (see main.cpp).
+    // Acts on the station's chat as its user would (see the launcher's ChatCommands).
     void command(const QString& line) { process_.write((line + QLatin1Char('\n')).toUtf8()); }
     bool running() const { return process_.state() == QProcess::Running; }
 

@@ -8,9 +8,9 @@
 namespace viruro {
 namespace {
 
-// The built program in demo mode, on the offscreen platform with a home of its own: it
-// shows a level, quits normally on SIGTERM and leaves no session behind that it did not
-// start.
+// The built program in demo mode, through the test launcher, on the offscreen platform with
+// a home of its own: it shows a level, quits normally on SIGTERM and leaves no session
+// behind that it did not start.
 TEST(SmokeTest, DemoShowsALevelAndQuitsCleanlyOnTerminate)
 {
     QTemporaryDir home;
@@ -27,7 +27,7 @@ TEST(SmokeTest, DemoShowsALevelAndQuitsCleanlyOnTerminate)
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(QStringLiteral(VIRURO_EXECUTABLE), {QStringLiteral("-demo")});
+    program.start(QStringLiteral(VIRURO_LAUNCHER), {QStringLiteral("-demo")});
     ASSERT_TRUE(program.waitForStarted(10000));
 
     // A level reads as digits with one decimal ("72.4", or "72,4" in some locales).

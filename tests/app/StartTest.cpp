@@ -54,11 +54,12 @@ Finished run(const QStringList& arguments, const QProcessEnvironment& environmen
     return result;
 }
 
-// Starts the program in demo mode and waits until its window shows a level.
+// Starts the program in demo mode through the test launcher, which prints what the window
+// shows, and waits until it shows a level.
 bool startShowing(QProcess& program, const QProcessEnvironment& environment)
 {
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VIRURO_EXECUTABLE), {QStringLiteral("-demo")});
+    program.start(QStringLiteral(VIRURO_LAUNCHER), {QStringLiteral("-demo")});
     if (!program.waitForStarted(10000))
         return false;
     QString output;
@@ -106,6 +107,7 @@ TEST(StartTest, HelpAndVersionNeedNoDisplayAndAMissingDisplayIsOneClearLine)
 }
 
 // Two starts on the same folders make one program; other folders make another beside it.
+// The second start is the program users run; the others only have to be seen running.
 TEST(StartTest, ASecondStartOnTheSameFoldersLeavesTheFirstInFront)
 {
     QTemporaryDir home;
