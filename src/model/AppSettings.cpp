@@ -33,7 +33,7 @@ template <class T> bool same(const T& a, const T& b)
     return a == b;
 }
 
-QString text(std::string_view raw)
+QString utf8Text(std::string_view raw)
 {
     return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
 }
@@ -95,7 +95,7 @@ std::optional<SettingsValue> storedForm(E value)
     if constexpr (std::is_same_v<E, TimecodeRate> || std::is_same_v<E, SpectrumResolution>)
         return SettingsValue::integer(rawValue(value));
     else
-        return SettingsValue::text(text(rawValue(value)));
+        return SettingsValue::text(utf8Text(rawValue(value)));
 }
 
 // "text, then raw value": exact, case-sensitive match of the stored text.
@@ -477,7 +477,7 @@ void AppSettings::setRecordsSessions(bool value)
 
 QString AppSettings::meterSetting() const
 {
-    return text(symbol(weighting_)) + QStringLiteral(" / ") + text(title(response_));
+    return utf8Text(symbol(weighting_)) + QStringLiteral(" / ") + utf8Text(title(response_));
 }
 
 LevelRange AppSettings::levelRange(double level) const
