@@ -6,7 +6,7 @@ namespace viruro {
 
 namespace {
 
-enum Column : std::size_t { rawText, titleText };
+enum ModeColumn : std::size_t { rawModeText, modeTitleText };
 
 constexpr EnumTable<AppearanceMode, 2, 3> modes{{{
     {AppearanceMode::system, {"system", "Automatic"}},
@@ -18,7 +18,7 @@ constexpr EnumTable<AppearanceMode, 2, 3> modes{{{
 
 std::string_view rawValue(AppearanceMode mode)
 {
-    return modes.text(mode, rawText);
+    return modes.text(mode, rawModeText);
 }
 
 std::optional<AppearanceMode> appearanceModeFromRawValue(std::string_view raw)
@@ -28,7 +28,7 @@ std::optional<AppearanceMode> appearanceModeFromRawValue(std::string_view raw)
 
 std::string_view title(AppearanceMode mode)
 {
-    return modes.text(mode, titleText);
+    return modes.text(mode, modeTitleText);
 }
 
 } // namespace viruro

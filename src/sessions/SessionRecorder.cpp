@@ -35,7 +35,7 @@ bool isUsableRate(double rate)
     return rate > 0 && std::isfinite(rate);
 }
 
-QString pathIn(const QString& folder, std::string_view name)
+QString filePathIn(const QString& folder, std::string_view name)
 {
     return QDir(folder).filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
@@ -52,7 +52,7 @@ SessionRecorder::SessionRecorder(QString folder, Date sessionStart, bool records
     std::filesystem::create_directories(QFile::encodeName(folder_).toStdString(), error);
     if (error)
         throw std::system_error(error, "Couldn't create the recording folder \"" + folder_.toStdString() + "\"");
-    frames_.emplace(pathIn(folder_, RecordingFormat::framesFileName));
+    frames_.emplace(filePathIn(folder_, RecordingFormat::framesFileName));
     worker_ = std::thread(&SessionRecorder::run, this);
     pthread_setname_np(worker_.native_handle(), "viruro-recorder");
 }
@@ -212,7 +212,7 @@ void SessionRecorder::write(const Buffer& buffer, std::span<const float> samples
 void SessionRecorder::openAudioFile(double sampleRate)
 {
     if (!audioFile_)
-        audioFile_ = std::make_unique<AacFileWriter>(pathIn(folder_, RecordingFormat::audioFileName), fileRateFor(sampleRate));
+        audioFile_ = std::make_unique<AacFileWriter>(filePathIn(folder_, RecordingFormat::audioFileName), fileRateFor(sampleRate));
 }
 
 void SessionRecorder::writeAudio(std::span<const float> samples, double sampleRate)

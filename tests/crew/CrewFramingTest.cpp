@@ -20,7 +20,7 @@ Bytes bytesOf(std::string_view text)
 }
 
 // A roster message whose JSON is exactly `length` bytes.
-CrewMessage rosterOfLength(std::size_t length)
+CrewMessage rosterMessageOfLength(std::size_t length)
 {
     const std::size_t overhead = std::string_view(R"({"roster":{"_0":[""]}})").size();
     return {CrewMessage::Roster{{std::string(length - overhead, 'x')}}};
@@ -59,8 +59,8 @@ TEST(CrewFraming, FrameIsTheBigEndianLengthAndTheJson)
     std::string roster = CrewFraming::frame({CrewMessage::Roster{}});
     EXPECT_EQ(roster, std::string("\x00\x00\x00\x14", 4) + R"({"roster":{"_0":[]}})");
 
-    EXPECT_EQ(CrewFraming::frame(rosterOfLength(CrewFraming::maximumLength)).substr(0, 4), std::string("\x00\x40\x00\x00", 4));
-    EXPECT_THROW(CrewFraming::frame(rosterOfLength(CrewFraming::maximumLength + 1)), CrewFraming::MessageTooLong);
+    EXPECT_EQ(CrewFraming::frame(rosterMessageOfLength(CrewFraming::maximumLength)).substr(0, 4), std::string("\x00\x40\x00\x00", 4));
+    EXPECT_THROW(CrewFraming::frame(rosterMessageOfLength(CrewFraming::maximumLength + 1)), CrewFraming::MessageTooLong);
 }
 
 TEST(CrewFraming, HeaderAnnouncesAtMostFourMebibytes)

@@ -35,7 +35,7 @@ protected:
     bool germanLocale_ = false;
 };
 
-CueRecord cue(const char* number, const char* name, Date start, std::optional<Date> end)
+CueRecord cueRecord(const char* number, const char* name, Date start, std::optional<Date> end)
 {
     CueRecord record;
     record.cueID = std::string("id-") + number;
@@ -66,9 +66,9 @@ TEST_F(CSVExporterTest, LevelTableInLocalTimeWithDecimalPoints)
 TEST_F(CSVExporterTest, CueTable)
 {
     Date exportTime = utc("2026-12-14T20:00:00Z");
-    CueRecord finished = cue("12.5", "Storm, \"big\" one", utc("2026-12-14T19:00:00.9Z"), utc("2026-12-14T19:01:30.4Z"));
+    CueRecord finished = cueRecord("12.5", "Storm, \"big\" one", utc("2026-12-14T19:00:00.9Z"), utc("2026-12-14T19:01:30.4Z"));
     finished.statistics = LevelStatistics{48000.0 * 1e9, 48000, 1.0, 1e10, 99.94};
-    CueRecord running = cue("", "Line\nbreak", utc("2026-12-14T19:59:00Z"), std::nullopt);
+    CueRecord running = cueRecord("", "Line\nbreak", utc("2026-12-14T19:59:00Z"), std::nullopt);
     EXPECT_EQ(CSVExporter::cues({finished, running}, exportTime),
         "Cue Number,Cue Name,Cue Type,Start,End,Duration (s),Peak (dB),Max (dB),Leq (dB),Meter\r\n"
         "12.5,\"Storm, \"\"big\"\" one\",Audio,2026-12-14 20:00:00,2026-12-14 20:01:30,89.5,100.0,99.9,90.0,A / Fast\r\n"

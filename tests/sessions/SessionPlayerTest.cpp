@@ -82,7 +82,7 @@ MeasurementInterval intervalNumbered(std::size_t i)
     return interval;
 }
 
-CueRecord cue(const char* number, double startOffset, std::optional<double> endOffset = std::nullopt)
+CueRecord cueAt(const char* number, double startOffset, std::optional<double> endOffset = std::nullopt)
 {
     CueRecord record;
     record.id = Uuid::random();
@@ -219,7 +219,7 @@ TEST_F(SessionPlayerTest, SeeksStayInsideTheRecording)
 
 TEST_F(SessionPlayerTest, SeekRebuildsWhatFeedingEveryFrameWouldShow)
 {
-    const std::vector<CueRecord> cues{cue("1", 100), cue("2", 250), cue("3", 280.0625)};
+    const std::vector<CueRecord> cues{cueAt("1", 100), cueAt("2", 250), cueAt("3", 280.0625)};
     const auto recording = makeRecording(2500, cues); // 312.5 s
     auto player = makePlayer(recording);
     // 300 − 60 − 1 = 239 s lies on the statistics' half-second cadence of the reference.
@@ -239,7 +239,7 @@ TEST_F(SessionPlayerTest, SeekRebuildsWhatFeedingEveryFrameWouldShow)
 
 TEST_F(SessionPlayerTest, MarkersAppearWithTheFirstFrameAtOrAfterTheirCue)
 {
-    const auto recording = makeRecording(80, {cue("early", -2), cue("between", 0.2), cue("twin-a", 1), cue("twin-b", 1)});
+    const auto recording = makeRecording(80, {cueAt("early", -2), cueAt("between", 0.2), cueAt("twin-a", 1), cueAt("twin-b", 1)});
     auto player = makePlayer(recording);
     player->seek(0.125);
     EXPECT_EQ(markers(player->meter()), (std::vector<std::pair<std::string, Date>>{{"early", at(-2)}}));
@@ -258,7 +258,7 @@ TEST_F(SessionPlayerTest, MarkersAppearWithTheFirstFrameAtOrAfterTheirCue)
 TEST_F(SessionPlayerTest, CuePositionsFollowTheFramesAroundThem)
 {
     // The wall clock runs 0.5625 s ahead of the audio.
-    const std::vector<CueRecord> cues{cue("1", 10.125), cue("late", 50)};
+    const std::vector<CueRecord> cues{cueAt("1", 10.125), cueAt("late", 50)};
     auto player = makePlayer(makeRecording(80, cues, 0.5625));
     // The first frame at or after wall 10.125 is wall 10.1875, audio 9.625.
     EXPECT_EQ(player->cuePositions().at(cues[0].id), 9.5625);
@@ -271,7 +271,7 @@ TEST_F(SessionPlayerTest, CuePositionsFollowTheFramesAroundThem)
 
 TEST_F(SessionPlayerTest, CueJumpsLookAFifthOfASecondAhead)
 {
-    const std::vector<CueRecord> cues{cue("A", 10), cue("B", 20)};
+    const std::vector<CueRecord> cues{cueAt("A", 10), cueAt("B", 20)};
     auto player = makePlayer(makeRecording(240, cues));
     struct Case {
         double from;

@@ -16,7 +16,7 @@ using namespace viruro::test;
 
 namespace {
 
-AudioInputDevice device(std::uint32_t id, const char* uid, const char* name, int channels, double rate,
+AudioInputDevice inputDevice(std::uint32_t id, const char* uid, const char* name, int channels, double rate,
     std::vector<double> rates)
 {
     return {id, QString::fromLatin1(uid), QString::fromLatin1(name), channels, rate, std::move(rates)};
@@ -31,8 +31,8 @@ struct AudioPane : SettingsFixture {
         SettingsFixture::SetUp();
         auto scripted = std::make_unique<ScriptedAudioBackend>();
         backend = scripted.get();
-        backend->devices = {device(2, "beta", "Beta", 2, 44100, {44100, 48000, 96000}),
-            device(1, "alpha", "Alpha", 1, 48000, {44100, 48000})};
+        backend->devices = {inputDevice(2, "beta", "Beta", 2, 44100, {44100, 48000, 96000}),
+            inputDevice(1, "alpha", "Alpha", 1, 48000, {44100, 48000})};
         backend->defaultID = 2;
         audio = std::make_unique<AudioInput>(
             std::move(scripted), std::make_shared<MeasurementPipeline>(AppClock::shared()),

@@ -36,7 +36,7 @@ void click(QWidget& widget)
     QCoreApplication::sendEvent(&widget, &release);
 }
 
-QStringList texts(const std::vector<QString>& list)
+QStringList statusTexts(const std::vector<QString>& list)
 {
     return QStringList(list.begin(), list.end());
 }
@@ -138,7 +138,7 @@ TEST_F(DanteViewsTest, PillIsDrawnOnlyWhereAllowedButEveryDropoutIsSpoken)
     show(devices(3, {"Amp-Rack-L"}));
     show(devices(2, {"Amp-Rack-L", "Device-3"}));
     EXPECT_EQ(announced.size(), 3);
-    EXPECT_EQ(texts(DanteStatusView::announcements({"A"}, {"B", "A", "C"})),
+    EXPECT_EQ(statusTexts(DanteStatusView::announcements({"A"}, {"B", "A", "C"})),
         (QStringList{"Dante device B went offline", "Dante device C went offline"}));
 
     status.setAllowed(true);

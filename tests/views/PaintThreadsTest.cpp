@@ -57,7 +57,7 @@ bool paintsWithoutThePool(const std::function<void()>& paint)
     return !letGo;
 }
 
-void render(QWidget& widget)
+void renderOnce(QWidget& widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -134,11 +134,11 @@ TEST(PaintThreadsTest, DisplaysRepaintWithoutQtsGlobalPool)
         next();
         emit qlab.timecodeCueChanged();
         for (QWidget* display : displays)
-            render(*display);
+            renderOnce(*display);
     }
     for (QWidget* display : displays) {
         next();
         emit qlab.timecodeCueChanged();
-        EXPECT_TRUE(paintsWithoutThePool([&] { render(*display); })) << display->metaObject()->className();
+        EXPECT_TRUE(paintsWithoutThePool([&] { renderOnce(*display); })) << display->metaObject()->className();
     }
 }

@@ -43,7 +43,7 @@ void mouse(QWidget& widget, QEvent::Type type, double x, Qt::MouseButtons button
     QApplication::sendEvent(&widget, &event);
 }
 
-QPalette darkPalette()
+QPalette stripPalette()
 {
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(30, 30, 30));
@@ -152,7 +152,7 @@ TEST(OverviewStrip, ImageIsMadeOncePerOverviewAndAppearance)
     strip.resize(800, 120);
     EXPECT_EQ(strip.image().cacheKey(), made);
 
-    strip.setPalette(darkPalette());
+    strip.setPalette(stripPalette());
     EXPECT_EQ(pixel(strip.image(), 0, 0), SpectrogramImage::palette(true)[212]);
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 using Panes = SettingsFixture;
 
-QString footerOf(QWidget& control)
+QString paneFooterOf(QWidget& control)
 {
     for (QWidget* parent = control.parentWidget(); parent; parent = parent->parentWidget())
         if (auto* section = qobject_cast<SettingsSection*>(parent))
@@ -44,16 +44,16 @@ TEST_F(Panes, MeterPaneWritesAndFollowsWeightingResponseAndFeedback)
     EXPECT_EQ(weighting.segment(static_cast<int>(FrequencyWeighting::a))->text(), "A");
     EXPECT_EQ(weighting.segment(static_cast<int>(FrequencyWeighting::z))->text(), "Z");
     EXPECT_EQ(response.segment(static_cast<int>(TimeWeighting::slow))->text(), "Slow");
-    EXPECT_EQ(footerOf(weighting), "Approximates human hearing at moderate levels. Standard for noise exposure.");
-    EXPECT_EQ(footerOf(response), "Fast follows changes within an eighth of a second.");
-    EXPECT_EQ(footerOf(feedback), MeterSettings::feedbackFooter);
+    EXPECT_EQ(paneFooterOf(weighting), "Approximates human hearing at moderate levels. Standard for noise exposure.");
+    EXPECT_EQ(paneFooterOf(response), "Fast follows changes within an eighth of a second.");
+    EXPECT_EQ(paneFooterOf(feedback), MeterSettings::feedbackFooter);
     EXPECT_TRUE(feedback.isChecked());
 
     weighting.segment(static_cast<int>(FrequencyWeighting::c))->click();
     response.segment(static_cast<int>(TimeWeighting::slow))->click();
     feedback.click();
-    EXPECT_EQ(footerOf(weighting), "Flatter response that includes low frequencies. Useful for loud music and peaks.");
-    EXPECT_EQ(footerOf(response), "Slow averages over one second for a steadier reading.");
+    EXPECT_EQ(paneFooterOf(weighting), "Flatter response that includes low frequencies. Useful for loud music and peaks.");
+    EXPECT_EQ(paneFooterOf(response), "Slow averages over one second for a steadier reading.");
     const auto reopened = open();
     EXPECT_EQ(reopened->weighting(), FrequencyWeighting::c);
     EXPECT_EQ(reopened->response(), TimeWeighting::slow);
@@ -63,7 +63,7 @@ TEST_F(Panes, MeterPaneWritesAndFollowsWeightingResponseAndFeedback)
     settings->setResponse(TimeWeighting::fast);
     settings->setFeedbackWarningEnabled(true);
     EXPECT_EQ(weighting.selectedValue(), static_cast<int>(FrequencyWeighting::z));
-    EXPECT_EQ(footerOf(weighting), "No weighting. The unaltered acoustic level.");
+    EXPECT_EQ(paneFooterOf(weighting), "No weighting. The unaltered acoustic level.");
     EXPECT_EQ(response.selectedValue(), static_cast<int>(TimeWeighting::fast));
     EXPECT_TRUE(feedback.isChecked());
 }
@@ -187,12 +187,12 @@ TEST_F(Panes, SpectrogramStyleDisablesTheResolutionAndKeepsIt)
     EXPECT_EQ(settings->spectrumStyle(), SpectrumStyle::spectrogram);
     EXPECT_FALSE(resolution.isEnabled());
     EXPECT_EQ(resolution.currentText(), "1/12 Octave");
-    EXPECT_EQ(footerOf(resolution), DisplaySettings::spectrumFooter(SpectrumStyle::spectrogram));
-    EXPECT_TRUE(footerOf(resolution).startsWith("The spectrogram always uses"));
+    EXPECT_EQ(paneFooterOf(resolution), DisplaySettings::spectrumFooter(SpectrumStyle::spectrogram));
+    EXPECT_TRUE(paneFooterOf(resolution).startsWith("The spectrogram always uses"));
 
     choose(style, 1);
     EXPECT_TRUE(resolution.isEnabled());
-    EXPECT_TRUE(footerOf(resolution).startsWith("Finer bands help"));
+    EXPECT_TRUE(paneFooterOf(resolution).startsWith("Finer bands help"));
     choose(resolution, 3);
     EXPECT_EQ(open()->spectrumResolution(), SpectrumResolution::twentyFourth);
 }

@@ -22,7 +22,7 @@ namespace viruro {
 
 namespace {
 
-QString fromView(std::string_view text)
+QString readoutText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -33,8 +33,8 @@ LevelReadout::LevelReadout(MeterModel& liveMeter, AppSettings& settings, QWidget
     : QWidget(parent),
       meter_(liveMeter),
       settings_(settings),
-      weighting_(fromView(symbol(settings.weighting()))),
-      response_(fromView(symbol(settings.response()))),
+      weighting_(readoutText(symbol(settings.weighting()))),
+      response_(readoutText(symbol(settings.response()))),
       calibrated_(settings.isCalibrated())
 {
     column_ = new QVBoxLayout(this);

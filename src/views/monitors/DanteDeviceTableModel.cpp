@@ -13,14 +13,14 @@ namespace viruro {
 
 namespace {
 
-const std::array<QString, DanteDeviceTableModel::columnCount_> titles{QStringLiteral("Status"), QStringLiteral("Name"),
+const std::array<QString, DanteDeviceTableModel::columnCount_> columnTitles{QStringLiteral("Status"), QStringLiteral("Name"),
     QStringLiteral("Model"), QStringLiteral("Manufacturer"), QStringLiteral("IP Address"), QStringLiteral("Firmware")};
 
 const QString missing = QStringLiteral("\u2014");
 
 // A name or detail as the device sent it: isolated on screen, without bidi controls for the
 // screen reader, as it is for the field it is copied from.
-QString text(const std::optional<std::string>& value, int role)
+QString cellText(const std::optional<std::string>& value, int role)
 {
     if (!value)
         return missing;
@@ -91,15 +91,15 @@ QVariant DanteDeviceTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case name:
-        return text(device.name(), role);
+        return cellText(device.name(), role);
     case model:
-        return text(device.model, role);
+        return cellText(device.model, role);
     case manufacturer:
-        return text(device.manufacturer, role);
+        return cellText(device.manufacturer, role);
     case address:
-        return text(device.address, role);
+        return cellText(device.address, role);
     case firmware:
-        return text(device.firmware, role);
+        return cellText(device.firmware, role);
     default:
         return {};
     }
@@ -109,7 +109,7 @@ QVariant DanteDeviceTableModel::headerData(int section, Qt::Orientation orientat
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount_)
         return {};
-    return titles[static_cast<std::size_t>(section)];
+    return columnTitles[static_cast<std::size_t>(section)];
 }
 
 Qt::ItemFlags DanteDeviceTableModel::flags(const QModelIndex& index) const

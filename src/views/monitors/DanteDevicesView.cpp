@@ -25,7 +25,7 @@ namespace viruro {
 
 namespace {
 
-const std::vector<ColumnWidth> widths{
+const std::vector<ColumnWidth> deviceColumnWidths{
     {70, 80, 100}, // status
     {120, 170},    // name
     {70, 100},     // model
@@ -108,7 +108,7 @@ DanteDevicesView::DanteDevicesView(const AppSettings& settings, DanteMonitor& da
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The name takes the width the window has to spare, and gives it back down to the
     // smallest window, where every column still fits.
-    applyColumnWidths(*table_, widths, DanteDeviceTableModel::name);
+    applyColumnWidths(*table_, deviceColumnWidths, DanteDeviceTableModel::name);
     log_ = new DropoutLog(split_);
     log_->setMinimumHeight(90);
     split_->addWidget(table_);

@@ -19,17 +19,17 @@ namespace viruro {
 
 namespace {
 
-constexpr double dotSize = 7;
-constexpr double spacing = 6;
+constexpr double statusDotSize = 7;
+constexpr double statusSpacing = 6;
 constexpr double horizontalPadding = 0;
-constexpr double verticalPadding = 1;
+constexpr double statusVerticalPadding = 1;
 
-QString number(std::size_t count)
+QString deviceCountText(std::size_t count)
 {
     return QString::number(static_cast<qulonglong>(count));
 }
 
-std::vector<std::string> offlineNames(const std::vector<DanteDevice>& devices)
+std::vector<std::string> offlineDeviceNames(const std::vector<DanteDevice>& devices)
 {
     std::vector<std::string> names;
     for (const DanteDevice& device : devices)
@@ -71,7 +71,7 @@ DanteStatusView::DanteStatusView(DanteMonitor& dante, QWidget* parent) : QWidget
     connect(&dante_, &DanteMonitor::interruptionChanged, this, &DanteStatusView::refresh);
     // Devices offline when the view is made are not announced.
     const std::vector<DanteDevice> devices = dante_.devices();
-    offline_ = offlineNames(devices);
+    offline_ = offlineDeviceNames(devices);
     hasDevices_ = !devices.empty();
     pill_ = pill(devices, dante_.interruption().has_value());
     setAccessibleName(pill_.accessibleLabel);
@@ -106,18 +106,18 @@ DanteStatusView::Pill DanteStatusView::pill(const std::vector<DanteDevice>& devi
         return Pill{QStringLiteral("Dante \u00B7 not monitoring"), ColorRole::secondary, false,
             QStringLiteral("Dante, not monitoring"), ColorRole::tertiary};
     }
-    const std::vector<std::string> offline = offlineNames(devices);
+    const std::vector<std::string> offline = offlineDeviceNames(devices);
     const std::size_t online = devices.size() - offline.size();
     if (offline.empty()) {
-        return Pill{QStringLiteral("Dante \u00B7 ") + number(online)
+        return Pill{QStringLiteral("Dante \u00B7 ") + deviceCountText(online)
                 + (online == 1 ? QStringLiteral(" device") : QStringLiteral(" devices")),
             ColorRole::secondary, false,
-            QStringLiteral("Dante, ") + number(online) + QStringLiteral(" devices online")};
+            QStringLiteral("Dante, ") + deviceCountText(online) + QStringLiteral(" devices online")};
     }
     const QString text = offline.size() == 1 ? fromOutside(offline.front()) + QStringLiteral(" offline")
-                                             : number(offline.size()) + QStringLiteral(" Dante devices offline");
+                                             : deviceCountText(offline.size()) + QStringLiteral(" Dante devices offline");
     return Pill{text, ColorRole::orange, true,
-        QStringLiteral("Dante warning, ") + number(offline.size()) + QStringLiteral(" offline")};
+        QStringLiteral("Dante warning, ") + deviceCountText(offline.size()) + QStringLiteral(" offline")};
 }
 
 std::vector<QString> DanteStatusView::announcements(const std::vector<std::string>& before, const std::vector<std::string>& after)
@@ -133,7 +133,7 @@ std::vector<QString> DanteStatusView::announcements(const std::vector<std::strin
 void DanteStatusView::refresh()
 {
     const std::vector<DanteDevice> devices = dante_.devices();
-    std::vector<std::string> offline = offlineNames(devices);
+    std::vector<std::string> offline = offlineDeviceNames(devices);
     if (offline != offline_) {
         for (const QString& text : announcements(offline_, offline))
             announcer_->announce(text);
@@ -175,9 +175,9 @@ void DanteStatusView::refreshPresence()
 QSize DanteStatusView::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double mark = pill_.isWarning ? metrics.height() : dotSize;
-    return QSize(static_cast<int>(std::ceil(horizontalPadding * 2 + mark + spacing + metrics.horizontalAdvance(pill_.text))),
-        static_cast<int>(std::ceil(verticalPadding * 2 + metrics.height())));
+    const double mark = pill_.isWarning ? metrics.height() : statusDotSize;
+    return QSize(static_cast<int>(std::ceil(horizontalPadding * 2 + mark + statusSpacing + metrics.horizontalAdvance(pill_.text))),
+        static_cast<int>(std::ceil(statusVerticalPadding * 2 + metrics.height())));
 }
 
 void DanteStatusView::paintEvent(QPaintEvent*)
@@ -200,10 +200,10 @@ void DanteStatusView::paintEvent(QPaintEvent*)
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(DisplayColors::color(pill_.dot, palette()));
-        painter.drawEllipse(QRectF(x, middle - dotSize / 2, dotSize, dotSize));
-        x += dotSize;
+        painter.drawEllipse(QRectF(x, middle - statusDotSize / 2, statusDotSize, statusDotSize));
+        x += statusDotSize;
     }
-    x += spacing;
+    x += statusSpacing;
     painter.setPen(color);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, pill_.text);
 }

@@ -22,7 +22,7 @@ namespace viruro {
 
 namespace {
 
-QString number(std::size_t count)
+QString countText(std::size_t count)
 {
     return QString::number(static_cast<qulonglong>(count));
 }
@@ -113,12 +113,12 @@ std::optional<QString> DanteWidget::offlineTitle(const std::vector<DanteDevice>&
         const auto device = std::find_if(devices.begin(), devices.end(), [](const DanteDevice& d) { return !d.isOnline; });
         return fromOutside(device->name()) + QStringLiteral(" offline");
     }
-    return number(offline) + QStringLiteral(" devices offline");
+    return countText(offline) + QStringLiteral(" devices offline");
 }
 
 QString DanteWidget::onlineSummary(const std::vector<DanteDevice>& devices)
 {
-    return number(devices.size() - offlineCount(devices)) + QStringLiteral(" of ") + number(devices.size())
+    return countText(devices.size() - offlineCount(devices)) + QStringLiteral(" of ") + countText(devices.size())
         + QStringLiteral(" online");
 }
 
@@ -131,18 +131,18 @@ std::optional<QString> DanteWidget::moreText(std::size_t devices, std::size_t li
 {
     if (devices <= listed)
         return std::nullopt;
-    return QStringLiteral("+") + number(devices - listed) + QStringLiteral(" more");
+    return QStringLiteral("+") + countText(devices - listed) + QStringLiteral(" more");
 }
 
 QString DanteWidget::accessibleLabel(const std::vector<DanteDevice>& devices, bool interrupted)
 {
     if (interrupted)
-        return QStringLiteral("Dante, monitoring interrupted, ") + number(devices.size()) + QStringLiteral(" devices as last seen");
+        return QStringLiteral("Dante, monitoring interrupted, ") + countText(devices.size()) + QStringLiteral(" devices as last seen");
     const std::size_t offline = offlineCount(devices);
     const std::size_t online = devices.size() - offline;
     if (offline == 0)
-        return QStringLiteral("Dante, ") + number(online) + QStringLiteral(" devices online");
-    return QStringLiteral("Dante warning, ") + number(offline) + QStringLiteral(" offline, ") + onlineSummary(devices);
+        return QStringLiteral("Dante, ") + countText(online) + QStringLiteral(" devices online");
+    return QStringLiteral("Dante warning, ") + countText(offline) + QStringLiteral(" offline, ") + onlineSummary(devices);
 }
 
 int DanteWidget::columnCount(double width, double scale)
@@ -158,7 +158,7 @@ QString DanteWidget::stateText() const
 {
     if (auto title = offlineTitle(shown_.devices))
         return *title;
-    return number(shown_.devices.size());
+    return countText(shown_.devices.size());
 }
 
 QString DanteWidget::captionText() const
@@ -313,7 +313,7 @@ std::vector<DanteWidget::Item> DanteWidget::items(const Shown& shown, double w, 
         drawn.push_back({Item::Kind::text, QRectF(left + shrunkIcon + gap, top, total, metrics.height()), orange, text, font});
         line(at.caption, Typography::font(17 * s), secondary, shown.interrupted ? caption : onlineSummary(shown.devices));
     } else {
-        line(at.state, bigNumberFont(s), DisplayColors::color(ColorRole::primary, colors), number(shown.devices.size()));
+        line(at.state, bigNumberFont(s), DisplayColors::color(ColorRole::primary, colors), countText(shown.devices.size()));
         line(at.caption, Typography::font(17 * s), secondary,
             shown.interrupted ? caption : onlineCaption(shown.devices.size()));
     }

@@ -15,8 +15,8 @@ namespace viruro {
 
 namespace {
 
-constexpr int symbolSize = 13;
-constexpr int spacing = 6;
+constexpr int logSymbolSize = 13;
+constexpr int logSpacing = 6;
 
 // One row: the sign, the device, what happened, and the time at the trailing edge.
 class DropoutRowDelegate final : public QStyledItemDelegate {
@@ -37,7 +37,7 @@ public:
         const QRect row = option.rect.adjusted(8, 0, -8, 0);
         const QPalette& palette = option.palette;
         painter->save();
-        const QRectF sign(row.left(), row.center().y() - symbolSize / 2.0, symbolSize, symbolSize);
+        const QRectF sign(row.left(), row.center().y() - logSymbolSize / 2.0, logSymbolSize, logSymbolSize);
         Symbols::draw(*painter,
             kind == DanteEvent::Kind::droppedOut ? Symbol::warningFill : Symbol::checkmarkCircleFill, sign,
             DisplayColors::color(kind == DanteEvent::Kind::droppedOut ? ColorRole::orange : ColorRole::green, palette));
@@ -50,13 +50,13 @@ public:
         painter->drawText(QRect(row.right() - timeWidth, row.top(), timeWidth, row.height()),
             Qt::AlignRight | Qt::AlignVCenter, time);
 
-        int x = static_cast<int>(sign.right()) + spacing;
-        const int textEnd = row.right() - timeWidth - spacing;
+        int x = static_cast<int>(sign.right()) + logSpacing;
+        const int textEnd = row.right() - timeWidth - logSpacing;
         const QString device = metrics.elidedText(
             index.data(DropoutLogModel::deviceRole).toString(), Qt::ElideMiddle, std::max(0, textEnd - x));
         painter->setPen(DisplayColors::color(ColorRole::primary, palette));
         painter->drawText(QRect(x, row.top(), std::max(0, textEnd - x), row.height()), Qt::AlignLeft | Qt::AlignVCenter, device);
-        x += metrics.horizontalAdvance(device) + spacing;
+        x += metrics.horizontalAdvance(device) + logSpacing;
         painter->setPen(DisplayColors::color(ColorRole::secondary, palette));
         painter->drawText(QRect(x, row.top(), std::max(0, textEnd - x), row.height()), Qt::AlignLeft | Qt::AlignVCenter,
             metrics.elidedText(index.data(DropoutLogModel::actionRole).toString(), Qt::ElideRight, std::max(0, textEnd - x)));
@@ -65,7 +65,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return QSize(200, std::max(QFontMetrics(option.font).height(), symbolSize) + 8);
+        return QSize(200, std::max(QFontMetrics(option.font).height(), logSymbolSize) + 8);
     }
 };
 

@@ -18,7 +18,7 @@ namespace viruro {
 
 namespace {
 
-constexpr double spacing = 8;
+constexpr double cueRowSpacing = 8;
 constexpr double numberWidth = 28;
 constexpr double markSize = 9;
 constexpr double padding = 6;
@@ -130,14 +130,14 @@ void ReplayCueRow::paintEvent(QPaintEvent*)
         Symbols::draw(painter, Symbol::playFill, QRectF(x, baseline - markSize, markSize, markSize),
             DisplayColors::color(ColorRole::accent, palette()));
     }
-    x += markSize + spacing;
+    x += markSize + cueRowSpacing;
 
     painter.setFont(rowFont(Typography::size(TextStyle::body), true));
     painter.setPen(DisplayColors::color(ColorRole::primary, palette()));
     const QString number = fromOutside(cue_.number);
     const double numberAdvance = QFontMetricsF(painter.font()).horizontalAdvance(number);
     painter.drawText(QPointF(x, baseline), number);
-    x += std::max(numberWidth, numberAdvance) + spacing;
+    x += std::max(numberWidth, numberAdvance) + cueRowSpacing;
 
     const double textWidth = std::max(width() - x - padding, 0.0);
     painter.setFont(nameFont);

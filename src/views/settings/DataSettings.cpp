@@ -15,7 +15,7 @@ namespace viruro {
 
 namespace {
 
-QCheckBox* toggle(const char* name, const QString& title, QWidget* parent)
+QCheckBox* toggleBox(const char* name, const QString& title, QWidget* parent)
 {
     auto* box = new QCheckBox(title, parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -36,13 +36,13 @@ DataSettings::DataSettings(AppSettings& settings, AppUpdater& updater, Export ex
     : SettingsForm(parent), settings_(settings), updater_(updater), export_(std::move(exporter))
 {
     SettingsSection* recording = addSection();
-    recordsSessions_ = toggle("recordsSessions", QStringLiteral("Record audio and spectrum during sessions"), this);
+    recordsSessions_ = toggleBox("recordsSessions", QStringLiteral("Record audio and spectrum during sessions"), this);
     recording->addRow(recordsSessions_);
     recording->setFooter(recordingFooter(RecordingLibrary::bytesPerHour));
     connect(recordsSessions_, &QCheckBox::clicked, &settings_, &AppSettings::setRecordsSessions);
 
     SettingsSection* history = addSection();
-    recordsLevelHistory_ = toggle("recordsLevelHistory", QStringLiteral("Record level history during sessions"), this);
+    recordsLevelHistory_ = toggleBox("recordsLevelHistory", QStringLiteral("Record level history during sessions"), this);
     history->addRow(recordsLevelHistory_);
     history->setFooter(QStringLiteral("Stores one Leq and Max value per second, for CSV export."));
     connect(recordsLevelHistory_, &QCheckBox::clicked, &settings_, &AppSettings::setRecordsLevelHistory);
@@ -51,7 +51,7 @@ DataSettings::DataSettings(AppSettings& settings, AppUpdater& updater, Export ex
     QPushButton* reveal = button("showInFiles", QStringLiteral("Show in Files"), this);
     storage_->addRow(QStringLiteral("Saved Sessions"), reveal);
     connect(reveal, &QPushButton::clicked, this, &DataSettings::showSavedSessions);
-    checksForUpdates_ = toggle("checksForUpdates", QStringLiteral("Check for updates automatically"), this);
+    checksForUpdates_ = toggleBox("checksForUpdates", QStringLiteral("Check for updates automatically"), this);
     storage_->addRow(checksForUpdates_);
     storage_->setRowVisible(checksForUpdates_, updater_.isAvailable());
     connect(checksForUpdates_, &QCheckBox::clicked, this, [this](bool checked) {

@@ -11,8 +11,8 @@ namespace viruro {
 
 namespace {
 
-constexpr int symbolSize = 16;
-constexpr double dotSize = 7;
+constexpr int toolbarSymbolSize = 16;
+constexpr double recordingDotSize = 7;
 
 } // namespace
 
@@ -20,7 +20,7 @@ SessionToolbarButton::SessionToolbarButton(SessionStore& sessions, const Clock& 
     : QToolButton(parent), sessions_(sessions), clock_(clock)
 {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setIconSize(QSize(symbolSize, symbolSize));
+    setIconSize(QSize(toolbarSymbolSize, toolbarSymbolSize));
     ticker_.setSingleShot(true);
     ticker_.setTimerType(Qt::PreciseTimer);
     connect(&ticker_, &QTimer::timeout, this, &SessionToolbarButton::refreshElapsed);
@@ -71,7 +71,7 @@ void SessionToolbarButton::refresh()
         return;
     }
     const QString name = fromOutside(session->name);
-    setIcon(Symbols::icon(Symbol::circleFill, ColorRole::red, dotSize / symbolSize));
+    setIcon(Symbols::icon(Symbol::circleFill, ColorRole::red, recordingDotSize / toolbarSymbolSize));
     setToolTip(endToolTip(name));
     setAccessibleName(endSpokenText(name));
     refreshElapsed();

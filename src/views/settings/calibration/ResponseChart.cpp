@@ -16,7 +16,7 @@ namespace viruro {
 
 namespace {
 
-constexpr ClosedRange<double> frequencyDomain{20, 20000};
+constexpr ClosedRange<double> responseFrequencyDomain{20, 20000};
 constexpr double responseLimit = 20;
 constexpr double minimumSpan = 3;
 constexpr double chartHeight = 130;
@@ -140,7 +140,7 @@ void ResponseChart::paintEvent(QPaintEvent*)
     const double bottom = ChartAxes::bottomLabelHeight(labelFont);
     const QRectF plot(0, verticalPadding, std::max(0.0, width() - trailing),
         std::max(0.0, height() - 2 * verticalPadding - bottom));
-    const LogScale x(frequencyDomain, plot.left(), plot.right());
+    const LogScale x(responseFrequencyDomain, plot.left(), plot.right());
     const LinearScale y(domain_, plot.bottom(), plot.top());
 
     ChartAxes::drawFrequencyGrid(painter, plot, x, frequencies, gridColor, colors.color(QPalette::Window));
