@@ -9,15 +9,15 @@ using namespace viruro;
 
 namespace {
 
-const Date t0 = DateText::fromUnixSeconds(1'760'000'000.0);
+const Date trackerT0 = DateText::fromUnixSeconds(1'760'000'000.0);
 
 QLabCue cue(std::string id, std::string number = "", std::string name = "", std::string type = "Audio")
 {
     return QLabCue{.id = std::move(id), .number = std::move(number), .name = std::move(name),
-        .type = std::move(type), .startedAt = t0};
+        .type = std::move(type), .startedAt = trackerT0};
 }
 
-MeasurementInterval interval(std::int64_t samples, double energy, double maxLevel)
+MeasurementInterval cueInterval(std::int64_t samples, double energy, double maxLevel)
 {
     MeasurementInterval i;
     i.sampleCount = samples;
@@ -43,7 +43,7 @@ TEST(CueTracker, OpensAndClosesRecordsByCueID)
     CueTracker tracker;
     tracker.meterSetting = "A / Fast";
 
-    auto first = tracker.update({cue("A", "1", "Preshow"), cue("B", "2", "", "Video")}, t0);
+    auto first = tracker.update({cue("A", "1", "Preshow"), cue("B", "2", "", "Video")}, trackerT0);
     ASSERT_EQ(first.started.size(), 2u);
     EXPECT_TRUE(first.stopped.empty());
     EXPECT_EQ(cueIDs(first.started), (std::vector<std::string>{"A", "B"}));
@@ -51,7 +51,7 @@ TEST(CueTracker, OpensAndClosesRecordsByCueID)
     EXPECT_EQ(b.number, "2");
     EXPECT_EQ(b.name, "Untitled Video Cue");
     EXPECT_EQ(b.type, "Video");
-    EXPECT_EQ(b.start, t0);
+    EXPECT_EQ(b.start, trackerT0);
     EXPECT_EQ(b.end, std::nullopt);
     EXPECT_EQ(b.meterSetting, "A / Fast");
     EXPECT_EQ(b.statistics, LevelStatistics{});
@@ -59,10 +59,10 @@ TEST(CueTracker, OpensAndClosesRecordsByCueID)
 
     // The same cues again: nothing changes but number and name; type stays the first seen.
     tracker.meterSetting = "C / Slow";
-    auto repeat = tracker.update({cue("A", "1a", "Renamed", "Group"), cue("B", "2", "", "Video")}, t0 + Seconds(1));
+    auto repeat = tracker.update({cue("A", "1a", "Renamed", "Group"), cue("B", "2", "", "Video")}, trackerT0 + Seconds(1));
     EXPECT_TRUE(repeat.isEmpty());
 
-    auto stop = tracker.update({cue("B", "2", "", "Video")}, t0 + Seconds(5));
+    auto stop = tracker.update({cue("B", "2", "", "Video")}, trackerT0 + Seconds(5));
     EXPECT_TRUE(stop.started.empty());
     ASSERT_EQ(stop.stopped.size(), 1u);
     const CueRecord& a = stop.stopped[0];
@@ -71,26 +71,26 @@ TEST(CueTracker, OpensAndClosesRecordsByCueID)
     EXPECT_EQ(a.name, "Renamed");
     EXPECT_EQ(a.type, "Audio");
     EXPECT_EQ(a.meterSetting, "A / Fast");
-    EXPECT_EQ(a.start, t0);
-    EXPECT_EQ(a.end, t0 + Seconds(5));
-    EXPECT_EQ(a.duration(t0 + Seconds(100)), 5.0);
+    EXPECT_EQ(a.start, trackerT0);
+    EXPECT_EQ(a.end, trackerT0 + Seconds(5));
+    EXPECT_EQ(a.duration(trackerT0 + Seconds(100)), 5.0);
 
     // A cue that runs again gets a new record.
-    auto again = tracker.update({cue("A"), cue("B", "2", "", "Video")}, t0 + Seconds(6));
+    auto again = tracker.update({cue("A"), cue("B", "2", "", "Video")}, trackerT0 + Seconds(6));
     ASSERT_EQ(again.started.size(), 1u);
     EXPECT_NE(again.started[0].id, a.id);
     EXPECT_EQ(again.started[0].meterSetting, "C / Slow");
-    EXPECT_EQ(again.started[0].duration(t0 + Seconds(8)), 2.0);
+    EXPECT_EQ(again.started[0].duration(trackerT0 + Seconds(8)), 2.0);
 }
 
 TEST(CueTracker, EmptyListStopsEverythingEarliestStartFirst)
 {
     CueTracker tracker;
-    tracker.update({cue("A")}, t0);
-    tracker.update({cue("A"), cue("B"), cue("C")}, t0 + Seconds(1));
-    tracker.update({cue("D"), cue("A"), cue("B"), cue("C")}, t0 + Seconds(2));
+    tracker.update({cue("A")}, trackerT0);
+    tracker.update({cue("A"), cue("B"), cue("C")}, trackerT0 + Seconds(1));
+    tracker.update({cue("D"), cue("A"), cue("B"), cue("C")}, trackerT0 + Seconds(2));
 
-    auto changes = tracker.update({}, t0 + Seconds(3));
+    auto changes = tracker.update({}, trackerT0 + Seconds(3));
     EXPECT_TRUE(changes.started.empty());
     ASSERT_EQ(changes.stopped.size(), 4u);
     EXPECT_EQ(changes.stopped[0].cueID, "A");
@@ -98,14 +98,14 @@ TEST(CueTracker, EmptyListStopsEverythingEarliestStartFirst)
     EXPECT_TRUE(std::is_sorted(changes.stopped.begin(), changes.stopped.end(),
         [](const CueRecord& x, const CueRecord& y) { return x.start < y.start; }));
     for (const CueRecord& record : changes.stopped)
-        EXPECT_EQ(record.end, t0 + Seconds(3));
+        EXPECT_EQ(record.end, trackerT0 + Seconds(3));
     EXPECT_TRUE(tracker.active().empty());
 }
 
 TEST(CueTracker, DuplicateIDsInOneListMakeOneRecord)
 {
     CueTracker tracker;
-    auto changes = tracker.update({cue("A", "1", "First"), cue("A", "1", "Second")}, t0);
+    auto changes = tracker.update({cue("A", "1", "First"), cue("A", "1", "Second")}, trackerT0);
     ASSERT_EQ(changes.started.size(), 1u);
     EXPECT_EQ(changes.started[0].name, "First");
     ASSERT_NE(tracker.activeRecord("A"), nullptr);
@@ -115,14 +115,14 @@ TEST(CueTracker, DuplicateIDsInOneListMakeOneRecord)
 TEST(CueTracker, StatisticsGrowWhileRunningPausedIncluded)
 {
     CueTracker tracker;
-    tracker.record(interval(4800, 1.0, 80)); // no cue runs: added to nothing
-    tracker.update({cue("A")}, t0);
-    tracker.record(interval(4800, 2.0, 90));
+    tracker.record(cueInterval(4800, 1.0, 80)); // no cue runs: added to nothing
+    tracker.update({cue("A")}, trackerT0);
+    tracker.record(cueInterval(4800, 2.0, 90));
     QLabCue paused = cue("B");
     paused.isPaused = true;
-    tracker.update({cue("A"), paused}, t0 + Seconds(1));
-    tracker.record(interval(4800, 3.0, 85));
-    tracker.record(interval(0, 100.0, 140)); // no samples: ignored
+    tracker.update({cue("A"), paused}, trackerT0 + Seconds(1));
+    tracker.record(cueInterval(4800, 3.0, 85));
+    tracker.record(cueInterval(0, 100.0, 140)); // no samples: ignored
 
     const CueRecord* a = tracker.activeRecord("A");
     const CueRecord* b = tracker.activeRecord("B");
@@ -136,7 +136,7 @@ TEST(CueTracker, StatisticsGrowWhileRunningPausedIncluded)
     EXPECT_EQ(b->statistics.maxLevel, 85.0);
 
     const LevelStatistics aStatistics = a->statistics;
-    auto stopped = tracker.update({}, t0 + Seconds(2)).stopped;
+    auto stopped = tracker.update({}, trackerT0 + Seconds(2)).stopped;
     ASSERT_EQ(stopped.size(), 2u);
     EXPECT_EQ(stopped[0].statistics, aStatistics);
 }
@@ -144,18 +144,18 @@ TEST(CueTracker, StatisticsGrowWhileRunningPausedIncluded)
 TEST(CueTracker, ActiveSnapshotLeavesTheTrackerAlone)
 {
     CueTracker tracker;
-    EXPECT_TRUE(tracker.activeSnapshot(t0).empty());
+    EXPECT_TRUE(tracker.activeSnapshot(trackerT0).empty());
 
-    tracker.update({cue("B")}, t0 + Seconds(1));
-    tracker.update({cue("A"), cue("B")}, t0 + Seconds(2));
-    auto first = tracker.activeSnapshot(t0 + Seconds(5));
-    auto second = tracker.activeSnapshot(t0 + Seconds(9));
+    tracker.update({cue("B")}, trackerT0 + Seconds(1));
+    tracker.update({cue("A"), cue("B")}, trackerT0 + Seconds(2));
+    auto first = tracker.activeSnapshot(trackerT0 + Seconds(5));
+    auto second = tracker.activeSnapshot(trackerT0 + Seconds(9));
     EXPECT_EQ(cueIDs(first), (std::vector<std::string>{"B", "A"}));
-    EXPECT_EQ(first[0].end, t0 + Seconds(5));
-    EXPECT_EQ(second[0].end, t0 + Seconds(9));
+    EXPECT_EQ(first[0].end, trackerT0 + Seconds(5));
+    EXPECT_EQ(second[0].end, trackerT0 + Seconds(9));
     for (const CueRecord& record : tracker.active())
         EXPECT_EQ(record.end, std::nullopt);
-    EXPECT_TRUE(tracker.update({cue("A"), cue("B")}, t0 + Seconds(10)).isEmpty());
+    EXPECT_TRUE(tracker.update({cue("A"), cue("B")}, trackerT0 + Seconds(10)).isEmpty());
 }
 
 TEST(CueRecord, JsonFormRoundTrips)
@@ -168,7 +168,7 @@ TEST(CueRecord, JsonFormRoundTrips)
     record.type = "Audio";
     record.start = DateText::fromUnixSeconds(1'760'000'000.125);
     record.meterSetting = "A / Fast";
-    record.statistics.add(interval(4800, 2.0, 90));
+    record.statistics.add(cueInterval(4800, 2.0, 90));
 
     Json open = record.toJson();
     EXPECT_EQ(json::dump(open),
@@ -189,7 +189,7 @@ TEST(CueRecord, JsonFormRejectsBadDocuments)
 {
     CueRecord record;
     record.id = Uuid::random();
-    record.start = t0;
+    record.start = trackerT0;
     const Json valid = record.toJson();
     for (const char* key : {"id", "cueID", "number", "name", "type", "start", "meterSetting", "statistics"}) {
         SCOPED_TRACE(key);
