@@ -86,7 +86,7 @@ std::pair<int, int> inkRows(const QImage& image)
 }
 
 template <typename T>
-T& child(QWidget& parent, const char* name)
+T& namedChild(QWidget& parent, const char* name)
 {
     auto* found = parent.findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name;
@@ -98,10 +98,10 @@ T& child(QWidget& parent, const char* name)
 TEST_F(Displays, ReadoutShowsTheLevelWithOneDecimalAndDashesWithoutSignal)
 {
     LevelReadout readout(meter, settings);
-    auto& number = child<TextLine>(readout, "levelNumber");
-    auto& status = child<StatusLabel>(readout, "meterStatus");
-    auto& peak = child<CaptionedValue>(readout, "peak");
-    auto& link = child<LinkButton>(readout, "calibrationLink");
+    auto& number = namedChild<TextLine>(readout, "levelNumber");
+    auto& status = namedChild<StatusLabel>(readout, "meterStatus");
+    auto& peak = namedChild<CaptionedValue>(readout, "peak");
+    auto& link = namedChild<LinkButton>(readout, "calibrationLink");
 
     // Before the first interval: dashes, no status, the link while uncalibrated.
     EXPECT_EQ(number.text(), "\u2013\u2013.\u2013");
@@ -136,8 +136,8 @@ TEST_F(Displays, ReadoutShowsTheLevelWithOneDecimalAndDashesWithoutSignal)
 TEST_F(Displays, ReadoutStatusFollowsClippingAndUnhingedModeButSpeaksPlainly)
 {
     LevelReadout readout(meter, settings);
-    auto& status = child<StatusLabel>(readout, "meterStatus");
-    auto& link = child<LinkButton>(readout, "calibrationLink");
+    auto& status = namedChild<StatusLabel>(readout, "meterStatus");
+    auto& link = namedChild<LinkButton>(readout, "calibrationLink");
     meter.ingest(interval(95, -1, true), at(0));
     EXPECT_EQ(status.text(), "Input Overload");
     EXPECT_EQ(status.color(), ColorRole::red);
@@ -145,7 +145,7 @@ TEST_F(Displays, ReadoutStatusFollowsClippingAndUnhingedModeButSpeaksPlainly)
     settings.setUnhingedMode(true);
     EXPECT_EQ(status.text(), "Clipping like a bastard");
     EXPECT_EQ(status.accessibleName(), "Input Overload");
-    EXPECT_EQ(child<CaptionedValue>(readout, "peak").caption(), "LOUDEST SHIT");
+    EXPECT_EQ(namedChild<CaptionedValue>(readout, "peak").caption(), "LOUDEST SHIT");
     EXPECT_EQ(link.text(), "Uncalibrated (it's lying to you)");
     EXPECT_EQ(link.accessibleName(), "Uncalibrated");
 
@@ -160,7 +160,7 @@ TEST_F(Displays, ReadoutStatusFollowsClippingAndUnhingedModeButSpeaksPlainly)
 TEST_F(Displays, SizesFollowTheNumberSizeAndTheScaleWithTheirMinimums)
 {
     LevelReadout readout(meter, settings);
-    auto pixels = [&](const char* name) { return child<QWidget>(readout, name).font().pixelSize(); };
+    auto pixels = [&](const char* name) { return namedChild<QWidget>(readout, name).font().pixelSize(); };
     readout.setNumberSize(132 * 2.0);
     EXPECT_EQ(pixels("levelNumber"), 264);
     EXPECT_EQ(pixels("unit"), 53);
@@ -190,21 +190,21 @@ TEST_F(Displays, ReplayContextShowsTheReplayedMeterAndItsRecordedSetting)
     footer.setReplay(ReplayContext{replayed, "C / Slow"});
     dominant.setReplay(ReplayContext{replayed, "C / Slow"});
 
-    EXPECT_EQ(child<TextLine>(readout, "meterSetting").text(), "C \u00B7 SLOW");
-    EXPECT_TRUE(child<LinkButton>(readout, "calibrationLink").isHidden()); // even uncalibrated
+    EXPECT_EQ(namedChild<TextLine>(readout, "meterSetting").text(), "C \u00B7 SLOW");
+    EXPECT_TRUE(namedChild<LinkButton>(readout, "calibrationLink").isHidden()); // even uncalibrated
 
     meter.ingest(withSpectrum(flatSpectrum(70, 440)), at(0));
     replayed->ingest(withSpectrum(flatSpectrum(60, 2500), 60), at(0));
-    EXPECT_EQ(child<TextLine>(readout, "levelNumber").text(), "60.0");
-    EXPECT_EQ(child<CaptionedValue>(footer, "Peak").value(), "63.0 dB");
-    EXPECT_EQ(child<CaptionedValue>(footer, "Leq").value(), "60.0 dB");
-    EXPECT_EQ(child<CaptionedValue>(footer, "Max").value(), "61.0 dB");
+    EXPECT_EQ(namedChild<TextLine>(readout, "levelNumber").text(), "60.0");
+    EXPECT_EQ(namedChild<CaptionedValue>(footer, "Peak").value(), "63.0 dB");
+    EXPECT_EQ(namedChild<CaptionedValue>(footer, "Leq").value(), "60.0 dB");
+    EXPECT_EQ(namedChild<CaptionedValue>(footer, "Max").value(), "61.0 dB");
     EXPECT_EQ(dominant.valueText(), "2.50 kHz");
     EXPECT_EQ(dominant.accessibleDescription(), "2.50 kHz");
 
     readout.setReplay(std::nullopt);
-    EXPECT_EQ(child<TextLine>(readout, "levelNumber").text(), "70.0");
-    EXPECT_EQ(child<TextLine>(readout, "meterSetting").text(), "A \u00B7 FAST");
+    EXPECT_EQ(namedChild<TextLine>(readout, "levelNumber").text(), "70.0");
+    EXPECT_EQ(namedChild<TextLine>(readout, "meterSetting").text(), "A \u00B7 FAST");
 }
 
 TEST_F(Displays, FooterAndDominantFrequencyShowDashesWhenEmpty)
@@ -212,8 +212,8 @@ TEST_F(Displays, FooterAndDominantFrequencyShowDashesWhenEmpty)
     StatisticsFooter footer(meter);
     DominantFrequencyLabel dominant(meter);
     for (const char* name : {"Peak", "Max", "Leq"}) {
-        EXPECT_EQ(child<CaptionedValue>(footer, name).value(), "\u2014") << name;
-        EXPECT_EQ(child<CaptionedValue>(footer, name).accessibleDescription(), "None") << name;
+        EXPECT_EQ(namedChild<CaptionedValue>(footer, name).value(), "\u2014") << name;
+        EXPECT_EQ(namedChild<CaptionedValue>(footer, name).accessibleDescription(), "None") << name;
     }
     EXPECT_EQ(dominant.valueText(), "\u2014");
     EXPECT_EQ(dominant.accessibleName(), "Dominant frequency");

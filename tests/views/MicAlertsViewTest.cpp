@@ -19,10 +19,10 @@
 namespace viruro {
 namespace {
 
-using Kind = MicIssue::Kind;
+using IssueKind = MicIssue::Kind;
 using test::at;
 
-MicIssue issue(const std::string& key, const std::string& name, Kind kind)
+MicIssue issue(const std::string& key, const std::string& name, IssueKind kind)
 {
     return MicIssue{key, name, kind, at(0)};
 }
@@ -35,19 +35,19 @@ QStringList texts(const std::vector<QString>& list)
 TEST(MicAlertBannerTest, WordingColourAndSymbolFollowTheKind)
 {
     struct Case {
-        Kind kind;
+        IssueKind kind;
         const char* plain;
         const char* unhinged;
         ColorRole color;
         Symbol symbol;
     };
     const Case cases[] = {
-        {Kind::dropout, "VARNOCK \u00B7 Dropout", "VARNOCK \u00B7 fucking died", ColorRole::red, Symbol::micSlash},
-        {Kind::receiverOffline, "VARNOCK \u00B7 Not responding", "VARNOCK \u00B7 receiver's ghosting us", ColorRole::red,
+        {IssueKind::dropout, "VARNOCK \u00B7 Dropout", "VARNOCK \u00B7 fucking died", ColorRole::red, Symbol::micSlash},
+        {IssueKind::receiverOffline, "VARNOCK \u00B7 Not responding", "VARNOCK \u00B7 receiver's ghosting us", ColorRole::red,
             Symbol::warningFill},
-        {Kind::lowSignal, "VARNOCK \u00B7 Low signal", "VARNOCK \u00B7 barely fucking there", ColorRole::orange,
+        {IssueKind::lowSignal, "VARNOCK \u00B7 Low signal", "VARNOCK \u00B7 barely fucking there", ColorRole::orange,
             Symbol::antenna},
-        {Kind::lowBattery, "VARNOCK \u00B7 Low battery", "VARNOCK \u00B7 batteries are fucked", ColorRole::orange,
+        {IssueKind::lowBattery, "VARNOCK \u00B7 Low battery", "VARNOCK \u00B7 batteries are fucked", ColorRole::orange,
             Symbol::batteryLow},
     };
     for (const Case& c : cases) {
@@ -71,7 +71,7 @@ TEST(MicAlertBannerTest, SizesFollowTheScale)
     EXPECT_EQ((std::array{two.fontSize, two.horizontalPadding, two.verticalPadding, two.spacing}),
         (std::array{34.0, 28.0, 12.0, 24.0}));
 
-    MicAlertBanner banner(issue("k", "VARNOCK", Kind::dropout));
+    MicAlertBanner banner(issue("k", "VARNOCK", IssueKind::dropout));
     const QSize small = banner.sizeHint();
     banner.setScale(2);
     EXPECT_NEAR(banner.sizeHint().height(), small.height() * 2, 2);
@@ -80,10 +80,10 @@ TEST(MicAlertBannerTest, SizesFollowTheScale)
 
 TEST(MicAlertsAnnouncementTest, OnlyNewDropoutsAndSilentReceiversAreAnnounced)
 {
-    const MicIssue dropout = issue("A#1", "VARNOCK", Kind::dropout);
-    const MicIssue silent = issue("B", "Rack 2", Kind::receiverOffline);
-    const MicIssue weak = issue("A#2", "Lead", Kind::lowSignal);
-    const MicIssue battery = issue("A#2", "Lead", Kind::lowBattery);
+    const MicIssue dropout = issue("A#1", "VARNOCK", IssueKind::dropout);
+    const MicIssue silent = issue("B", "Rack 2", IssueKind::receiverOffline);
+    const MicIssue weak = issue("A#2", "Lead", IssueKind::lowSignal);
+    const MicIssue battery = issue("A#2", "Lead", IssueKind::lowBattery);
     struct Case {
         std::vector<MicIssue> before;
         std::vector<MicIssue> after;
@@ -96,7 +96,7 @@ TEST(MicAlertsAnnouncementTest, OnlyNewDropoutsAndSilentReceiversAreAnnounced)
         {{dropout}, {dropout, silent}, {"Rack 2 Not responding"}},
         // A held issue that comes back keeps its id: never announced twice.
         {{dropout, silent}, {dropout}, {}},
-        {{silent}, {issue("A#1", "VARNOCK", Kind::lowSignal), dropout}, {"VARNOCK Dropout"}},
+        {{silent}, {issue("A#1", "VARNOCK", IssueKind::lowSignal), dropout}, {"VARNOCK Dropout"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(texts(MicAlertsView::announcements(c.before, c.after)), c.expected);
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(MicAlertsViewTest, ShowsOneBannerPerIssueInTheMonitorsOrder)
 {
-    mics.simulate({issue("A#1", "VARNOCK", Kind::dropout)});
+    mics.simulate({issue("A#1", "VARNOCK", IssueKind::dropout)});
     MicAlertsView view(mics, settings);
     QStringList announced;
     QObject::connect(&view, &MicAlertsView::announced, [&announced](const QString& text) { announced << text; });
@@ -119,23 +119,23 @@ TEST_F(MicAlertsViewTest, ShowsOneBannerPerIssueInTheMonitorsOrder)
     EXPECT_EQ(announced.count(), 0) << "what shows at first is not announced";
 
     // Two issues on one channel stand side by side, both orange.
-    mics.simulate({issue("A#1", "VARNOCK", Kind::dropout), issue("A#2", "Lead", Kind::lowSignal),
-        issue("A#2", "Lead", Kind::lowBattery)});
+    mics.simulate({issue("A#1", "VARNOCK", IssueKind::dropout), issue("A#2", "Lead", IssueKind::lowSignal),
+        issue("A#2", "Lead", IssueKind::lowBattery)});
     auto banners = view.banners();
     ASSERT_EQ(banners.size(), 3u);
-    EXPECT_EQ(banners[1]->issue().kind, Kind::lowSignal);
-    EXPECT_EQ(banners[2]->issue().kind, Kind::lowBattery);
+    EXPECT_EQ(banners[1]->issue().kind, IssueKind::lowSignal);
+    EXPECT_EQ(banners[2]->issue().kind, IssueKind::lowBattery);
     EXPECT_EQ(announced.count(), 0);
 
     // A renamed channel keeps its banners, which show the new name; nothing is announced.
-    mics.simulate({issue("A#1", "VARNOCK", Kind::dropout), issue("A#2", "Lead Vox", Kind::lowSignal),
-        issue("A#2", "Lead Vox", Kind::lowBattery)});
+    mics.simulate({issue("A#1", "VARNOCK", IssueKind::dropout), issue("A#2", "Lead Vox", IssueKind::lowSignal),
+        issue("A#2", "Lead Vox", IssueKind::lowBattery)});
     ASSERT_EQ(view.banners(), banners);
     EXPECT_EQ(test::words(banners[1]->title()), QStringLiteral("Lead Vox · Low signal"));
     EXPECT_EQ(banners[2]->accessibleName(), QStringLiteral("Lead Vox, Low battery"));
-    mics.simulate({issue("A#2", "Lead", Kind::lowSignal), issue("A#2", "Lead", Kind::lowBattery)});
-    mics.simulate({issue("A#1", "VARNOCK", Kind::dropout), issue("A#2", "Lead", Kind::lowSignal),
-        issue("A#2", "Lead", Kind::lowBattery)});
+    mics.simulate({issue("A#2", "Lead", IssueKind::lowSignal), issue("A#2", "Lead", IssueKind::lowBattery)});
+    mics.simulate({issue("A#1", "VARNOCK", IssueKind::dropout), issue("A#2", "Lead", IssueKind::lowSignal),
+        issue("A#2", "Lead", IssueKind::lowBattery)});
     ASSERT_EQ(view.banners().size(), 3u);
     EXPECT_EQ(test::words(view.banners()[1]->title()), QStringLiteral("Lead · Low signal")) << "also while the row changes";
     EXPECT_EQ(announced, QStringList{QStringLiteral("VARNOCK Dropout")});
@@ -156,7 +156,7 @@ TEST_F(MicAlertsViewTest, NothingShowsOrSpeaksWhileAlertsAreOff)
     QStringList announced;
     QObject::connect(&view, &MicAlertsView::announced, [&announced](const QString& text) { announced << text; });
     view.setShowsAlerts(false);
-    mics.simulate({issue("A#1", "VARNOCK", Kind::dropout)});
+    mics.simulate({issue("A#1", "VARNOCK", IssueKind::dropout)});
     EXPECT_TRUE(view.banners().empty());
     EXPECT_EQ(announced.count(), 0);
 
@@ -172,13 +172,13 @@ namespace viruro {
 namespace {
 
 // Names as a show has them, each a different length.
-std::vector<MicIssue> showIssues(std::size_t count, std::optional<Kind> only = std::nullopt)
+std::vector<MicIssue> showIssues(std::size_t count, std::optional<IssueKind> only = std::nullopt)
 {
     static const char* const names[] = {"Lead Vox", "Charlie Foxtrot", "Ensemble Left 3", "Bass DI", "Sophie (Anna)",
         "Mr Peacock understudy", "Kit overhead L", "Hannah", "Rack 4 RX 2", "Narrator", "Chorus 12", "Keys 1",
         "Ensemble Right 14", "Juliet", "Tybalt", "Benvolio swing", "Nurse", "Mercutio", "Prince Escalus", "Friar",
         "Lady Capulet", "Sampson", "Gregory", "Balthasar"};
-    const Kind kinds[] = {Kind::dropout, Kind::receiverOffline, Kind::lowSignal, Kind::lowBattery};
+    const IssueKind kinds[] = {IssueKind::dropout, IssueKind::receiverOffline, IssueKind::lowSignal, IssueKind::lowBattery};
     std::vector<MicIssue> issues;
     for (std::size_t i = 0; i < count; ++i)
         issues.push_back(issue("R#" + std::to_string(i), names[i % 24], only.value_or(kinds[i % 4])));
@@ -189,15 +189,15 @@ TEST_F(MicAlertsViewTest, EveryIssueShowsTheStartOfItsMicsNameOrIsCountedInTheLa
 {
     struct Case {
         std::size_t count;
-        std::optional<Kind> kind;
+        std::optional<IssueKind> kind;
         int width;
         double scale;
     };
     // The smallest window, and 1100 x 900; a rack that lost its power is twelve receivers
     // not responding at once.
     const Case cases[] = {
-        {1, {}, 460, 0.8}, {5, {}, 460, 0.8}, {12, Kind::receiverOffline, 460, 0.8}, {24, {}, 460, 0.8},
-        {1, {}, 1080, 1.25}, {5, {}, 1080, 1.25}, {12, Kind::receiverOffline, 1080, 1.25}, {24, {}, 1080, 1.25},
+        {1, {}, 460, 0.8}, {5, {}, 460, 0.8}, {12, IssueKind::receiverOffline, 460, 0.8}, {24, {}, 460, 0.8},
+        {1, {}, 1080, 1.25}, {5, {}, 1080, 1.25}, {12, IssueKind::receiverOffline, 1080, 1.25}, {24, {}, 1080, 1.25},
     };
     for (const Case& c : cases) {
         const std::string at = std::to_string(c.count) + " issues at " + std::to_string(c.width);
@@ -251,7 +251,7 @@ TEST_F(MicAlertsViewTest, EveryIssueShowsTheStartOfItsMicsNameOrIsCountedInTheLa
 
 TEST_F(MicAlertsViewTest, TheLastCapsuleIsRedWhenItCountsADropoutOrASilentReceiver)
 {
-    std::vector<MicIssue> issues = showIssues(24, Kind::lowBattery);
+    std::vector<MicIssue> issues = showIssues(24, IssueKind::lowBattery);
     mics.simulate(issues);
     MicAlertsView view(mics, settings);
     view.setScale(0.8);
@@ -262,7 +262,7 @@ TEST_F(MicAlertsViewTest, TheLastCapsuleIsRedWhenItCountsADropoutOrASilentReceiv
     EXPECT_EQ(view.more().accessibleName(), view.more().text());
     EXPECT_TRUE(view.more().accessibleDescription().contains(QStringLiteral("Balthasar, Low battery")));
 
-    issues.back() = issue("R#23", "Balthasar", Kind::receiverOffline);
+    issues.back() = issue("R#23", "Balthasar", IssueKind::receiverOffline);
     mics.simulate(issues);
     EXPECT_TRUE(view.more().isRed());
 }
@@ -270,7 +270,7 @@ TEST_F(MicAlertsViewTest, TheLastCapsuleIsRedWhenItCountsADropoutOrASilentReceiv
 TEST_F(MicAlertsViewTest, InAColumnTooNarrowForThemBannersKeepWhatNamesTheirMic)
 {
     for (const auto& [count, width, scale] : {std::tuple{5u, 1080, 1.25}, std::tuple{12u, 1080, 1.25}, std::tuple{12u, 460, 0.8}}) {
-        mics.simulate(showIssues(count, Kind::receiverOffline));
+        mics.simulate(showIssues(count, IssueKind::receiverOffline));
         // Laid out in a column of the window's width, as the monitor has it.
         QWidget window;
         auto* column = new QVBoxLayout(&window);

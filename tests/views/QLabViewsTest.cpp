@@ -14,7 +14,7 @@ namespace {
 
 using State = QLabClient::State;
 
-const Date t0{Seconds(800'000'000.0)};
+const Date qlabT0{Seconds(800'000'000.0)};
 
 QLabCue cue(std::string id, std::string number, std::string name, std::string type = "Audio")
 {
@@ -23,15 +23,15 @@ QLabCue cue(std::string id, std::string number, std::string name, std::string ty
     result.number = std::move(number);
     result.name = std::move(name);
     result.type = std::move(type);
-    result.startedAt = t0;
+    result.startedAt = qlabT0;
     return result;
 }
 
-// A cue that had run `elapsed` seconds at t0.
+// A cue that had run `elapsed` seconds at qlabT0.
 QLabCue timed(QLabCue base, double elapsed, std::optional<double> duration, bool paused = false)
 {
     base.actionElapsed = elapsed;
-    base.sampledAt = t0;
+    base.sampledAt = qlabT0;
     base.duration = duration;
     base.isPaused = paused;
     return base;
@@ -102,7 +102,7 @@ TEST(CurrentCueTextTest, TimingLine)
         {timed(base, 3599.6, std::nullopt), 0, "Playing \u00B7 1:00:00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CurrentCueView::timingText(c.cue, t0 + Seconds(c.later)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(CurrentCueView::timingText(c.cue, qlabT0 + Seconds(c.later)), QString::fromUtf8(c.expected));
 }
 
 TEST(CurrentCueTextTest, UnavailableMessagesAndTheirWayOut)
@@ -131,7 +131,7 @@ TEST(CurrentCueTextTest, OtherRunningCues)
 }
 
 struct CurrentCueViewTest : ::testing::Test {
-    ManualClock clock{t0};
+    ManualClock clock{qlabT0};
     QLabClient qlab{AppClock::shared()};
 };
 
@@ -208,25 +208,25 @@ TEST(TimecodeReadoutTextTest, DetailsLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TimecodeReadout::details(c.cue, TimecodeRate::fps25), QString::fromUtf8(c.expected));
-    EXPECT_EQ(TimecodeReadout::value(unparsable, TimecodeRate::fps25, t0), "--:--:--:--");
+    EXPECT_EQ(TimecodeReadout::value(unparsable, TimecodeRate::fps25, qlabT0), "--:--:--:--");
     EXPECT_FALSE(TimecodeReadout::tickInterval(unparsable, TimecodeRate::fps25));
 }
 
 TEST(TimecodeReadoutTextTest, ValueCountsFromTheStartAtTheResolvedRate)
 {
     const QLabCue running = timecodeCue(std::nullopt, 0);
-    EXPECT_EQ(TimecodeReadout::value(running, TimecodeRate::fps25, t0 + Seconds(2.5)), "01:00:02:12");
+    EXPECT_EQ(TimecodeReadout::value(running, TimecodeRate::fps25, qlabT0 + Seconds(2.5)), "01:00:02:12");
     EXPECT_EQ(TimecodeReadout::tickInterval(running, TimecodeRate::fps25), std::chrono::milliseconds(40));
     EXPECT_EQ(TimecodeReadout::tickInterval(timecodeCue(6, 0), TimecodeRate::fps25), std::chrono::milliseconds(33));
 
     const QLabCue paused = timecodeCue(1, 0, true);
-    EXPECT_EQ(TimecodeReadout::value(paused, TimecodeRate::fps25, t0 + Seconds(10)), "01:00:00:00");
+    EXPECT_EQ(TimecodeReadout::value(paused, TimecodeRate::fps25, qlabT0 + Seconds(10)), "01:00:00:00");
     EXPECT_EQ(TimecodeReadout::tickInterval(paused, TimecodeRate::fps25), std::chrono::hours(1));
 }
 
 TEST(TimecodeReadoutTest, TakesNoSpaceWithoutATimecodeCueAndFollowsTheFallbackRate)
 {
-    ManualClock clock(t0 + Seconds(2.5));
+    ManualClock clock(qlabT0 + Seconds(2.5));
     QLabClient qlab{AppClock::shared()};
     TimecodeReadout readout(qlab, clock);
     EXPECT_FALSE(readout.hasCue());

@@ -18,7 +18,7 @@ using namespace viruro;
 
 namespace {
 
-constexpr std::size_t bands = RecordingFormat::fineCount;
+constexpr std::size_t bandCount = RecordingFormat::fineCount;
 
 // An overview of `columns` silent columns (every cell -200 dB) at level 70 dB.
 SessionOverview overview(std::size_t columns)
@@ -26,7 +26,7 @@ SessionOverview overview(std::size_t columns)
     SessionOverview result;
     result.columns = columns;
     result.levels.assign(columns, 70);
-    result.spectrogram.assign(columns * bands, -200);
+    result.spectrogram.assign(columns * bandCount, -200);
     return result;
 }
 
@@ -57,18 +57,18 @@ TEST(OverviewImage, ColoursEachCellOnTheScaleOfTheLoudestCell)
 {
     // Loudest cell 87.2 dB: the scale runs 40 to 100 dB.
     SessionOverview source = overview(3);
-    auto cell = [&](std::size_t column, std::size_t band) -> float& { return source.spectrogram[column * bands + band]; };
+    auto cell = [&](std::size_t column, std::size_t band) -> float& { return source.spectrogram[column * bandCount + band]; };
     cell(0, 0) = 40;         // at the bottom: transparent
     cell(0, 1) = 40.1f;      // just above it: the first entry
     cell(1, 0) = 70;         // halfway
-    cell(1, bands - 1) = 87.2f;
+    cell(1, bandCount - 1) = 87.2f;
     cell(2, 1) = std::nanf("");
 
     const auto image = SessionOverviewStrip::makeImage(source, false);
     ASSERT_TRUE(image);
-    ASSERT_EQ(image->size(), QSize(3, static_cast<int>(bands)));
+    ASSERT_EQ(image->size(), QSize(3, static_cast<int>(bandCount)));
     const auto palette = SpectrogramImage::palette(false);
-    const int bottom = static_cast<int>(bands) - 1; // band 0 lies in the bottom pixel row
+    const int bottom = static_cast<int>(bandCount) - 1; // band 0 lies in the bottom pixel row
     EXPECT_EQ(pixel(*image, 0, bottom), 0u);
     EXPECT_EQ(pixel(*image, 0, bottom - 1), palette[0]);
     EXPECT_EQ(pixel(*image, 1, bottom), palette[127]);
@@ -84,7 +84,7 @@ TEST(OverviewImage, OneColumnMakesAnImageOnePixelWideAndABrokenOverviewNone)
     EXPECT_EQ(single->width(), 1);
 
     SessionOverview shortSpectrogram = overview(4);
-    shortSpectrogram.spectrogram.resize(3 * bands);
+    shortSpectrogram.spectrogram.resize(3 * bandCount);
     EXPECT_FALSE(SessionOverviewStrip::makeImage(shortSpectrogram, false));
     SessionOverview none = overview(1);
     none.columns = 0;
@@ -143,7 +143,7 @@ TEST(OverviewStrip, ImageIsMadeOncePerOverviewAndAppearance)
     EXPECT_TRUE(strip.image().isNull());
 
     SessionOverview source = overview(2);
-    source.spectrogram[bands - 1] = 90; // column 0, highest band; the scale runs 40 to 100 dB
+    source.spectrogram[bandCount - 1] = 90; // column 0, highest band; the scale runs 40 to 100 dB
     strip.setOverview(source);
     ASSERT_FALSE(strip.image().isNull());
     const qint64 made = strip.image().cacheKey();
