@@ -46,8 +46,8 @@ ChatMessage showMessage(int k)
 {
     static const char* senders[] = {"FOH", "Stage left", "Monitors"};
     static const char* texts[] = {"Go", "Standing by for the storm cue",
-        "The band is a little late tonight, hold the house lights until the drummer is back on the riser and "
-        "the MD gives the nod",
+        ("The band is a little late tonight, hold the house lights until the drummer is back on the riser and "
+         "the MD gives the nod"),
         "Mic dead: Anna", "Swapping pack: Ben", "Done"};
     const std::string text = texts[k % 6];
     const bool urgent = k % 6 == 3;
