@@ -22,7 +22,8 @@
 
 // The monitor drawn at the size it has in a 1600 × 1000 window, in fixed states, against
 // renders kept in tests/fixtures/renders. Set VIRURO_WRITE_RENDERS to a folder to write the
-// renders there instead (to make new fixtures after a deliberate change of the look).
+// renders there instead (to make new fixtures after a deliberate change of the look). Both
+// need the fonts kept in tests/fixtures/fonts, which ctest selects through FONTCONFIG_FILE.
 
 using namespace viruro;
 using namespace viruro::test;
@@ -143,6 +144,8 @@ protected:
 TEST_P(DisplayRenders, DrawAsTheKeptRender)
 {
     const Scene& scene = GetParam();
+    ASSERT_TRUE(qEnvironmentVariable("FONTCONFIG_FILE").endsWith(QStringLiteral("tests/fixtures/fonts/fonts.conf")))
+        << "run through ctest, which draws with the kept fonts";
     const QImage actual = renderScene(scene);
     const QString name = QString::fromUtf8(scene.name) + QStringLiteral(".png");
     if (const QString folder = qEnvironmentVariable("VIRURO_WRITE_RENDERS"); !folder.isEmpty()) {
@@ -155,19 +158,21 @@ TEST_P(DisplayRenders, DrawAsTheKeptRender)
     ASSERT_FALSE(expected.isNull()) << name.toStdString();
     ASSERT_EQ(actual.size(), expected.size());
 
-    // The edges of large glyphs move by a few steps: Qt's outline of a glyph depends on
-    // which other sizes of its typeface were drawn before (the same text drawn twice the old
-    // way differs by up to 7). A wrong colour, a glyph out of place by an eighth of a pixel
-    // or a missing label moves a channel much further.
+    // Glyph edges move with the font engine (Qt's outline of a glyph even depends on which
+    // other sizes of its typeface were drawn before), so each pixel is compared with its
+    // neighbours in the kept render; a wrong colour or a missing label has none of its value
+    // near it. The few pixels allowed beyond that in any one place are where a rasteriser
+    // rounds an edge between two pixels the other way, as a new FreeType or hinting does.
     constexpr int tolerance = 8;
     QImage marked;
-    const ImageDifference difference = compareImages(actual, expected, tolerance, &marked);
-    if (difference.differing > 0) {
+    const ImageDifference difference = compareNearby(actual, expected, tolerance, &marked);
+    if (difference.densest > renderAllowance) {
         const QString out = QDir::temp().filePath(QString::fromUtf8(scene.name));
         actual.save(out + QStringLiteral("-actual.png"));
         marked.save(out + QStringLiteral("-difference.png"));
-        ADD_FAILURE() << difference.differing << " pixels differ by more than " << tolerance << " (at most "
-                      << difference.worst << "); see " << out.toStdString() << "-actual.png and -difference.png";
+        ADD_FAILURE() << difference.differing << " pixels differ from all their neighbours by more than " << tolerance
+                      << ", " << difference.densest << " in one tile of 16 × 16 (at most " << renderAllowance
+                      << " may); see " << out.toStdString() << "-actual.png and -difference.png";
     }
 }
 
