@@ -105,8 +105,8 @@ inline ImageDifference compareNearby(const QImage& a, const QImage& b, int toler
     constexpr int tile = 16;
     const int width = std::min(left.width(), right.width());
     const int height = std::min(left.height(), right.height());
-    const int tilesAcross = (width + tile - 1) / tile;
-    std::vector<int> perTile(static_cast<std::size_t>(tilesAcross * ((height + tile - 1) / tile)));
+    const auto tilesAcross = static_cast<std::size_t>((width + tile - 1) / tile);
+    std::vector<int> perTile(tilesAcross * static_cast<std::size_t>((height + tile - 1) / tile));
     for (int y = 0; y < height; ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(left.constScanLine(y));
         const auto* q = reinterpret_cast<const QRgb*>(right.constScanLine(y));
@@ -117,7 +117,8 @@ inline ImageDifference compareNearby(const QImage& a, const QImage& b, int toler
                 && detail::withinNeighbours(q[x], left, x, y, tolerance))
                 continue;
             ++result.differing;
-            int& inTile = perTile[static_cast<std::size_t>(y / tile * tilesAcross + x / tile)];
+            const std::size_t at = static_cast<std::size_t>(y / tile) * tilesAcross + static_cast<std::size_t>(x / tile);
+            int& inTile = perTile[at];
             result.densest = std::max(result.densest, ++inTile);
             if (marked)
                 marked->setPixel(x, y, qRgb(255, 0, 0));
