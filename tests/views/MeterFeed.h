@@ -10,7 +10,7 @@ namespace viruro::test {
 inline MeasurementInterval withSpectrum(Spectrum spectrum, double level = 70)
 {
     MeasurementInterval result = interval(level);
-    result.spectrum = std::move(spectrum);
+    result.spectrum = spectrum;
     return result;
 }
 
