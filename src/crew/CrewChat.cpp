@@ -46,7 +46,7 @@ bool CrewChat::isOwn(const ChatMessage& message) const
 
 bool CrewChat::receive(const ChatMessage& message, bool counting)
 {
-    if (std::any_of(messages_.begin(), messages_.end(), [&](const ChatMessage& m) { return m.id == message.id; }))
+    if (holds(message.id))
         return false;
     // After the last message dated no later, so equal dates keep their arrival order.
     auto after = std::find_if(
@@ -65,6 +65,14 @@ bool CrewChat::receive(const ChatMessage& message, bool counting)
         }
     }
     return true;
+}
+
+bool CrewChat::receiveHistory(const ChatMessage& message)
+{
+    // Own before the views hear of it; one already here stays as it came.
+    if (message.sender == stationName_ && !holds(message.id))
+        sent_.insert(message.id);
+    return receive(message, false);
 }
 
 void CrewChat::applyAcknowledgement(const Uuid& messageID, const std::string& station)
@@ -106,6 +114,11 @@ ChatMessages CrewChat::newest(std::size_t count, std::size_t byteBudget) const
         used += size;
     }
     return ChatMessages(messages_.end() - static_cast<std::ptrdiff_t>(taken), messages_.end());
+}
+
+bool CrewChat::holds(const Uuid& id) const
+{
+    return std::any_of(messages_.begin(), messages_.end(), [&](const ChatMessage& m) { return m.id == id; });
 }
 
 void CrewChat::setUnreadCount(int count)

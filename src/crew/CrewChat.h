@@ -46,8 +46,9 @@ public:
     const std::string& stationName() const { return stationName_; }
     void setStationName(std::string name) { stationName_ = std::move(name); }
 
-    // Stores a message this station sends. Only such messages are its own: one that arrives
-    // with this station's name on it came from another station of that name, and counts.
+    // Stores a message this station sends. Only such messages are its own, and those of the
+    // history that carry its name: one that arrives live with this station's name on it came
+    // from another station of that name, and counts.
     void post(const ChatMessage& message);
     // Whether this station sent it.
     bool isOwn(const ChatMessage& message) const;
@@ -56,6 +57,11 @@ public:
     // When `counting` and this station did not send it, it counts as unread while the chat
     // is hidden, and as a flash when urgent. True when it was stored.
     bool receive(const ChatMessage& message, bool counting);
+    // Stores a message of the history a primary gives a station that joins its crew; it never
+    // counts. One that carries this station's name and is new here was sent by this station
+    // before it started again (or by an earlier station of its name): two stations of one name
+    // are never both in a crew, so it is this station's own.
+    bool receiveHistory(const ChatMessage& message);
     // Adds `station` to the message's acknowledgements, once; nothing for an unknown identity.
     void applyAcknowledgement(const Uuid& messageID, const std::string& station);
     // Empties this station's copy and the unread count; the flash count stays.
@@ -72,6 +78,7 @@ signals:
     void isChatVisibleChanged();
 
 private:
+    bool holds(const Uuid& id) const;
     void setUnreadCount(int count);
 
     ChatMessages messages_;
@@ -79,7 +86,8 @@ private:
     int urgentFlashCount_ = 0;
     bool isChatVisible_ = false;
     std::string stationName_;
-    // The identities of the messages this station sent during this run.
+    // The identities of the messages this station sent, and those of the history it takes
+    // for its own.
     std::set<Uuid> sent_;
 };
 

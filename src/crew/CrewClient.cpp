@@ -266,7 +266,7 @@ void CrewClient::handle(const CrewMessage& message)
                 chat_.applyAcknowledgement(payload.messageID, payload.station);
             } else if constexpr (std::is_same_v<Payload, CrewMessage::History>) {
                 for (const ChatMessage& entry : payload.messages)
-                    chat_.receive(entry, false);
+                    chat_.receiveHistory(entry);
             } else if constexpr (std::is_same_v<Payload, CrewMessage::Roster>) {
                 setStations(payload.stations);
             }

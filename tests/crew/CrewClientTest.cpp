@@ -233,3 +233,31 @@ TEST_F(CrewClientTest, APrimaryOfThisStationsNameIsAClashAndNothingOfItIsTaken)
     EXPECT_TRUE(becomes(CrewLinkStatus::searching()));
     EXPECT_EQ(client->nameClash(), std::nullopt);
 }
+
+// A station that starts again under its name finds what it sent before in the primary's
+// history: that is its own, so its urgent messages wait for nobody here. A message of its
+// name that arrives live came from another station of that name.
+TEST_F(CrewClientTest, TheHistoryTakesTheMessagesOfThisStationsNameForItsOwn)
+{
+    FakeCrewPrimary foh("FOH");
+    start();
+    advertise("FOH", foh.port());
+    ASSERT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
+    const ChatMessage sentBefore = ChatMessage::make("Stage Left", "Mic dead", test::at(1), true);
+    foh.peer()->send({CrewMessage::History{{sentBefore, ChatMessage::make("Mon", "Feedback", test::at(2), true)}}});
+    foh.peer()->send({CrewMessage::Chat{ChatMessage::make("Stage Left", "Mic 3 crackles", test::at(3), true)}});
+    ASSERT_TRUE(waitUntil([&] { return chat.messages().size() == 3; }, patience));
+    EXPECT_TRUE(chat.isOwn(chat.messages().front()));
+    std::vector<std::string> pending;
+    for (const ChatMessage& message : chat.pendingUrgent())
+        pending.push_back(message.text);
+    EXPECT_EQ(pending, (std::vector<std::string>{"Feedback", "Mic 3 crackles"}));
+    EXPECT_EQ(chat.urgentFlashCount(), 1);
+    EXPECT_EQ(chat.unreadCount(), 1);
+
+    // Already here, it stays as it was.
+    foh.peer()->send({CrewMessage::History{{chat.messages().back()}}});
+    foh.peer()->send({CrewMessage::Roster{{"FOH", "Stage Left"}}});
+    ASSERT_TRUE(waitUntil([&] { return client->stations().size() == 2; }, patience));
+    EXPECT_FALSE(chat.isOwn(chat.messages().back()));
+}
