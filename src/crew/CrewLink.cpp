@@ -29,6 +29,11 @@ CrewLink::CrewLink(DnsSd& dnsSd, const Clock& clock, CrewLinkOptions options, QO
       options_(std::move(options)),
       chat_(new CrewChat(this))
 {
+    formerStationsCheck_.setInterval(options_.watchdogInterval);
+    connect(&formerStationsCheck_, &QTimer::timeout, this, &CrewLink::checkFormerStations);
+    for (auto changed : {&CrewLink::stationsChanged, &CrewLink::availablePrimariesChanged,
+             &CrewLink::stationNameChanged, &CrewLink::nameClashChanged})
+        connect(this, changed, this, &CrewLink::updateOtherStations);
 }
 
 // Connections go without running their close handling.
@@ -77,6 +82,9 @@ void CrewLink::configure(CrewRole role, const std::string& stationName, const st
     preferredPrimary_ = preferredPrimary;
 
     if (changed) {
+        // A new name restarts the link with a crew of one; the others take a while to find
+        // this station again, and meanwhile their names are still taken.
+        StationNames former = role == role_ && isInCrew() ? otherStations_ : StationNames{};
         stop();
         setRole(role);
         setStationName(std::move(name));
@@ -92,6 +100,7 @@ void CrewLink::configure(CrewRole role, const std::string& stationName, const st
             break;
         }
         updateStations();
+        rememberFormerStations(std::move(former));
     } else if (client_) {
         client_->setPreferredPrimary(preferredPrimary_);
     }
@@ -112,6 +121,7 @@ void CrewLink::stop()
     setPrimaryName(std::nullopt);
     setNameClash(std::nullopt);
     setStatus(CrewLinkStatus::off());
+    rememberFormerStations({});
 }
 
 void CrewLink::startSharing()
@@ -175,6 +185,23 @@ void CrewLink::share(const MeasurementInterval& interval)
 {
     if (hub_ && hub_->hasSecondaries())
         hub_->broadcast({CrewMessage::Interval{CrewFraming::encode(interval)}});
+}
+
+void CrewLink::rememberFormerStations(StationNames names)
+{
+    formerStations_ = std::move(names);
+    formerStationsUntil_ = clock_.now() + options_.formerStationsLimit;
+    if (formerStations_.empty())
+        formerStationsCheck_.stop();
+    else
+        formerStationsCheck_.start();
+    updateOtherStations();
+}
+
+void CrewLink::checkFormerStations()
+{
+    if (clock_.now() >= formerStationsUntil_)
+        rememberFormerStations({});
 }
 
 quint16 CrewLink::listeningPort() const
@@ -276,6 +303,20 @@ void CrewLink::setPrimaryName(std::optional<std::string> name)
 void CrewLink::setNameClash(std::optional<std::string> name)
 {
     assign(this, nameClash_, std::move(name), &CrewLink::nameClashChanged);
+}
+
+void CrewLink::updateOtherStations()
+{
+    StationNames others = stations_;
+    if (auto own = std::find(others.begin(), others.end(), stationName_); own != others.end())
+        others.erase(own);
+    others.insert(others.end(), availablePrimaries_.begin(), availablePrimaries_.end());
+    if (nameClash_)
+        others.push_back(*nameClash_);
+    others.insert(others.end(), formerStations_.begin(), formerStations_.end());
+    std::sort(others.begin(), others.end());
+    others.erase(std::unique(others.begin(), others.end()), others.end());
+    assign(this, otherStations_, std::move(others), &CrewLink::otherStationsChanged);
 }
 
 } // namespace viruro

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "common/Clock.h"
 #include "common/Uuid.h"
@@ -54,6 +55,8 @@ public:
     // Applies the crew settings. A blank station name (only spaces and tabs) stands for the
     // computer's name; any other is used as it is. A new role or name stops the link and
     // starts it again in that role; a new preferred primary moves a secondary over at once.
+    // After a new name, the other stations it knew count among otherStations() for the
+    // options' formerStationsLimit, while they find it again.
     void configure(CrewRole role, const std::string& stationName, const std::string& preferredPrimary);
     // Tears the link down; the role stays. Pending retries end too.
     void stop();
@@ -83,6 +86,10 @@ public:
     // primary of its name, or a primary that a secondary of its name reached. Neither takes
     // the other into the crew.
     const std::optional<std::string>& nameClash() const { return nameClash_; }
+    // The names the other stations go by, as far as this station knows, each once: the crew
+    // but for this station's own entry, the primaries found, the clashing station's name,
+    // and for a while after a new name, the ones known before it.
+    const StationNames& otherStations() const { return otherStations_; }
     bool isInCrew() const { return role_ != CrewRole::standalone; }
     bool isConnectedEnoughToSend() const { return status_.isConnectedEnoughToSend(); }
 
@@ -118,11 +125,15 @@ signals:
     void isReceivingChanged();
     void primaryNameChanged();
     void nameClashChanged();
+    void otherStationsChanged();
 
 private:
     void startSharing();
     void startSearching();
     void updateStations();
+    void rememberFormerStations(StationNames names);
+    void checkFormerStations();
+    void updateOtherStations();
     void deliver(const CrewMessage& message);
 
     void setRole(CrewRole role);
@@ -148,6 +159,11 @@ private:
     std::optional<std::string> primaryName_;
     std::optional<std::string> nameClash_;
     std::string preferredPrimary_;
+    // The other stations known under the name before the last one, until the time given.
+    StationNames formerStations_;
+    Date formerStationsUntil_{};
+    QTimer formerStationsCheck_;
+    StationNames otherStations_;
 
     // The primary's side while the role is primary, the secondary's while it is secondary.
     std::unique_ptr<CrewHub> hub_;

@@ -18,10 +18,14 @@ struct CrewLinkOptions {
     // After the link to the primary is lost, or resolving it failed, a secondary tries again
     // this much later.
     std::chrono::milliseconds reconnectDelay{2000};
-    // How often a secondary looks whether intervals still arrive ...
+    // How often a secondary looks whether intervals still arrive, and a renamed station
+    // whether the stations it knew still count ...
     std::chrono::milliseconds watchdogInterval{500};
-    // ... and how old the last one may be for the link to count as receiving.
+    // ... how old the last one may be for the link to count as receiving ...
     Seconds receiveLimit{2.0};
+    // ... and how long, after a new name restarted the link, the stations it knew count as
+    // known while they find it again: a reconnect, and discovery of the new name, take longer.
+    Seconds formerStationsLimit{10.0};
     // The primary's history for a new secondary: the newest messages, at most this many, and
     // within this many bytes of JSON, far below what a reader takes in one frame.
     std::size_t historyCount = 100;

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 
 #include <QButtonGroup>
@@ -13,6 +14,7 @@
 #include "SettingsFixture.h"
 #include "common/Clock.h"
 #include "crew/CrewLink.h"
+#include "EventLoopWait.h"
 #include "fakes/FakeDnsSd.h"
 #include "platform/OutsideText.h"
 #include "views/common/text/ViewText.h"
@@ -21,23 +23,28 @@
 
 using namespace viruro;
 using namespace viruro::test;
+using namespace std::chrono_literals;
 
 namespace {
 
 using Choice = CrewSettings::Choice;
 
 // The Crew tab over the fixture's settings and a crew link on a fake service discovery,
-// configured from the settings as the application would.
+// configured from the settings as the application would, on loopback with short delays.
 struct CrewSettingsTest : SettingsFixture {
     FakeDnsSd dnsSd;
     ManualClock clock;
+    CrewLinkOptions options;
     std::unique_ptr<CrewLink> crew;
     std::unique_ptr<CrewSettings> pane;
 
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        crew = std::make_unique<CrewLink>(dnsSd, clock);
+        options.reconnectDelay = 60ms;
+        options.watchdogInterval = 10ms;
+        options.listenAddress = QHostAddress::LocalHost;
+        crew = std::make_unique<CrewLink>(dnsSd, clock, options);
         for (auto changed : {&AppSettings::crewRoleChanged, &AppSettings::stationNameChanged,
                  &AppSettings::crewPrimaryChanged})
             QObject::connect(settings.get(), changed, crew.get(), [this] { configure(); });
@@ -203,4 +210,57 @@ TEST_F(CrewSettingsTest, TheNameOfAnotherStationIsWarnedAbout)
     EXPECT_TRUE(CrewSettings::nameWarning(" ", "Booth Mac", *crew).isEmpty());
     chooseRole(CrewRole::standalone);
     EXPECT_FALSE(shows("nameWarning"));
+}
+
+// Typing a name renames the station at once, and the new name restarts the link, which starts
+// with a crew of one: the others are remembered while they find it again, and the clash holds
+// the warning once the secondary of that name is back.
+TEST_F(CrewSettingsTest, TheWarningForAnotherStationsNameOutlastsTheRestartThatTheNameCauses)
+{
+    auto& name = child<QLineEdit>(*pane, "stationName");
+    auto& warning = child<QLabel>(*pane, "nameWarning");
+    chooseRole(CrewRole::primary);
+    typeKeys(name, "FOH");
+    auto mixer = std::make_unique<CrewLink>(dnsSd, clock, options);
+    mixer->configure(CrewRole::secondary, "Mixer", "");
+    auto findPrimary = [&](const std::string& primary) {
+        dnsSd.browser()->add(primary);
+        for (FakeDnsSd::Resolver* resolver : dnsSd.resolvers(primary))
+            resolver->resolve(DnsSdResolver::Resolution{primary + ".local", "127.0.0.1", crew->listeningPort(), {}});
+    };
+    findPrimary("FOH");
+    ASSERT_TRUE(waitUntil([&] { return crew->stations() == StationNames{"FOH", "Mixer"}; }, patience));
+    EXPECT_FALSE(shows("nameWarning"));
+
+    name.selectAll();
+    typeKeys(name, "Mixer");
+    ASSERT_EQ(crew->stationName(), "Mixer");
+    EXPECT_TRUE(shows("nameWarning"));
+    EXPECT_EQ(test::words(warning.text()), "Another station is called Mixer. Give this computer its own name in "
+                                           "Settings \u203a Crew.");
+    dnsSd.browser()->remove("FOH");
+    findPrimary("Mixer");
+    bool stood = true;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            stood = stood && shows("nameWarning");
+            return crew->nameClash().has_value();
+        },
+        patience));
+    EXPECT_TRUE(stood);
+    clock.advance(options.formerStationsLimit);
+    runEventLoop(100ms);
+    EXPECT_TRUE(shows("nameWarning"));
+
+    typeKeys(name, " 2");
+    EXPECT_FALSE(shows("nameWarning"));
+    // Without the clash, only for as long as the station would take to come back.
+    mixer.reset();
+    pressKey(name, Qt::Key_Backspace);
+    pressKey(name, Qt::Key_Backspace);
+    ASSERT_EQ(crew->stationName(), "Mixer");
+    runEventLoop(100ms);
+    EXPECT_TRUE(shows("nameWarning"));
+    clock.advance(options.formerStationsLimit);
+    EXPECT_TRUE(waitUntil([&] { return !shows("nameWarning"); }, patience));
 }

@@ -90,8 +90,8 @@ CrewSettings::CrewSettings(AppSettings& settings, CrewLink& crew, const QString&
     for (auto changed : {&AppSettings::crewRoleChanged, &AppSettings::stationNameChanged,
              &AppSettings::crewPrimaryChanged})
         connect(&settings_, changed, this, &CrewSettings::refresh);
-    for (auto changed : {&CrewLink::availablePrimariesChanged, &CrewLink::stationsChanged,
-             &CrewLink::stationNameChanged, &CrewLink::nameClashChanged})
+    for (auto changed : {&CrewLink::availablePrimariesChanged, &CrewLink::otherStationsChanged,
+             &CrewLink::nameClashChanged})
         connect(&crew_, changed, this, &CrewSettings::refresh);
     connect(&crew_.chat(), &CrewChat::messagesChanged, this, &CrewSettings::refresh);
     refresh();
@@ -133,12 +133,7 @@ QString CrewSettings::nameWarning(const QString& typedName, const QString& compu
         return NameClashText::text(*clash);
     const std::string name
         = (CrewLink::isBlankName(typedName.toStdString()) ? computerName : typedName).toStdString();
-    // The crew as the link knows it, but for this station's own entry.
-    StationNames others = crew.stations();
-    if (auto own = std::find(others.begin(), others.end(), crew.stationName()); own != others.end())
-        others.erase(own);
-    if (crew.role() == CrewRole::secondary)
-        others.insert(others.end(), crew.availablePrimaries().begin(), crew.availablePrimaries().end());
+    const StationNames& others = crew.otherStations();
     if (std::find(others.begin(), others.end(), name) != others.end())
         return NameClashText::text(name);
     return {};
