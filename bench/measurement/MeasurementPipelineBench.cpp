@@ -10,7 +10,7 @@ using namespace viruro;
 
 namespace {
 
-std::vector<float> noise(std::size_t count)
+std::vector<float> pipelineNoise(std::size_t count)
 {
     return bench::uniformNoise(count, 0.3f, 7);
 }
@@ -33,7 +33,7 @@ void processOneInterval(benchmark::State& state)
 {
     const auto rate = static_cast<double>(state.range(0));
     auto pipeline = preparedPipeline(rate, state.range(1) != 0);
-    const std::vector<float> block = noise(static_cast<std::size_t>(MeasurementPipeline::intervalLength(rate)));
+    const std::vector<float> block = pipelineNoise(static_cast<std::size_t>(MeasurementPipeline::intervalLength(rate)));
     // Fill the analyzer's long window first, so every measured interval has its spectrum.
     for (int i = 0; i < 20; ++i)
         pipeline->process(block);
@@ -51,7 +51,7 @@ BENCHMARK(processOneInterval)
 void captureOneSecond(benchmark::State& state)
 {
     auto pipeline = preparedPipeline(48000, state.range(0) != 0);
-    const std::vector<float> stereo = noise(2 * 4800);
+    const std::vector<float> stereo = pipelineNoise(2 * 4800);
     std::int64_t delivered = 0;
     auto tap = MeasurementPipeline::makeTapProvider(pipeline, 1, [&](const MeasurementInterval&) { ++delivered; });
     for (int i = 0; i < 20; ++i)

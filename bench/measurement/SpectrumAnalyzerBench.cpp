@@ -15,7 +15,7 @@ using namespace viruro;
 
 namespace {
 
-std::vector<float> noise(std::size_t count)
+std::vector<float> analyzerNoise(std::size_t count)
 {
     return bench::uniformNoise(count, 0.5f, 11);
 }
@@ -25,10 +25,10 @@ std::vector<float> noise(std::size_t count)
 void analyzePerSecond(benchmark::State& state)
 {
     const auto rate = static_cast<double>(state.range(0));
-    const auto second = noise(static_cast<std::size_t>(rate));
+    const auto second = analyzerNoise(static_cast<std::size_t>(rate));
     const std::size_t interval = second.size() / 10;
     SpectrumAnalyzer analyzer(rate);
-    analyzer.append(noise(analyzer.longSize()));
+    analyzer.append(analyzerNoise(analyzer.longSize()));
     for (auto _ : state) {
         for (std::size_t i = 0; i < 10; ++i) {
             analyzer.append(std::span<const float>(second).subspan(i * interval, interval));
@@ -45,7 +45,7 @@ void bareTransformsPerSecond(benchmark::State& state)
     const std::size_t size = SpectrumAnalyzer::windowSize(rate);
     RealFourierTransform shortTransform(size);
     RealFourierTransform longTransform(4 * size);
-    const auto input = noise(4 * size);
+    const auto input = analyzerNoise(4 * size);
     std::copy_n(input.begin(), size, shortTransform.input());
     std::copy(input.begin(), input.end(), longTransform.input());
     for (auto _ : state) {
@@ -69,12 +69,12 @@ void processAndAnalyzePerSecond(benchmark::State& state)
     if (state.range(1) != 0)
         correction = MicrophoneCorrection("bench", {{20, -2.5}, {50, -1}, {200, -0.2}, {1000, 0}, {5000, 0.4},
                                                        {10000, 1.2}, {16000, 2.5}, {20000, 4}});
-    const auto second = noise(static_cast<std::size_t>(rate));
+    const auto second = analyzerNoise(static_cast<std::size_t>(rate));
     const std::size_t interval = second.size() / 10;
     SPLProcessor processor(rate, FrequencyWeighting::a, TimeWeighting::fast, 94, correction);
     SpectrumAnalyzer analyzer(rate);
     analyzer.setCorrection(correction);
-    analyzer.append(noise(analyzer.longSize()));
+    analyzer.append(analyzerNoise(analyzer.longSize()));
     for (auto _ : state) {
         for (std::size_t i = 0; i < 10; ++i) {
             auto block = std::span<const float>(second).subspan(i * interval, interval);
