@@ -309,10 +309,13 @@ void MonitorView::addMicAlerts(MicMonitor& mics)
 void MonitorView::fitGraphRow()
 {
     // Microphone banners that wrap onto further rows take their height from the graphs, so
-    // the level between them is never squeezed.
+    // the level between them is never squeezed; so does the gap that keeps the last row off
+    // the level, which a squeezed column would otherwise close.
     const auto px = [this](double points) { return WindowScale::scaled(points, scale_); };
-    const int further = micAlerts_ != nullptr ? micAlerts_->furtherRowsHeight() : 0;
-    graphRow_->setFixedHeight(std::max(px(150) - further, px(60)));
+    int banners = 0;
+    if (micAlerts_ != nullptr && !micAlerts_->rows().rows.empty())
+        banners = micAlerts_->furtherRowsHeight() + micAlerts_->contentsMargins().bottom();
+    graphRow_->setFixedHeight(std::max(px(150) - banners, px(60)));
 }
 
 void MonitorView::addDante(DanteMonitor& dante)
@@ -436,7 +439,6 @@ void MonitorView::applyScale()
     feedback_->setScale(scale);
     noSignal_->setFont(Typography::font(14 * scale));
 
-    fitGraphRow();
     graphRowLayout_->setSpacing(px(36));
     levelColumn_->setSpacing(px(8));
     spectrumColumn_->setSpacing(px(8));
@@ -449,8 +451,10 @@ void MonitorView::applyScale()
     footer_->setContentsMargins(0, px(14), 0, 0);
     if (micAlerts_ != nullptr) {
         micAlerts_->setScale(scale);
-        micAlerts_->setContentsMargins(0, px(16), 0, 0);
+        micAlerts_->setContentsMargins(0, px(16), 0, px(16));
     }
+    // After the banners, whose rows it makes room for at this scale.
+    fitGraphRow();
     if (danteWidget_ != nullptr)
         danteWidget_->setScale(scale);
     columnLayout_->invalidate();

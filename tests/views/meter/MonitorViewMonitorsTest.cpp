@@ -133,20 +133,23 @@ TEST_F(MonitorViewMonitorsTest, BannersSitUnderTheHeaderAndTheFlashBehindEveryth
 
 TEST_F(MonitorViewMonitorsTest, BannersThatWrapTakeTheirRoomFromTheGraphsNotFromTheLevel)
 {
+    const auto graphRow = [this] { return monitor.findChild<SpectrumView*>()->parentWidget()->height(); };
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int withoutBanners = graphRow();
     mics.simulate({MicIssue{"A#1", "VARNOCK", MicIssue::Kind::dropout, at(0)}});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const auto* readout = monitor.findChild<LevelReadout*>();
     ASSERT_NE(readout, nullptr);
     const int level = readout->height();
-    const auto graphRow = [this] { return monitor.findChild<SpectrumView*>()->parentWidget()->height(); };
     const int graphs = graphRow();
 
+    // Two rows: with the gap under them the graphs stay above their least height.
     std::vector<MicIssue> rack;
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 3; ++i)
         rack.push_back(MicIssue{"R" + std::to_string(i), "Ensemble " + std::to_string(i), MicIssue::Kind::receiverOffline, at(0)});
     mics.simulate(rack);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    ASSERT_EQ(monitor.micAlerts()->rows().rows.size(), 3u);
+    ASSERT_EQ(monitor.micAlerts()->rows().rows.size(), 2u);
     EXPECT_EQ(readout->height(), level);
     EXPECT_EQ(graphRow(), graphs - monitor.micAlerts()->furtherRowsHeight());
     EXPECT_LE(monitor.micAlerts()->geometry().bottom(), readout->mapTo(&monitor, QPoint(0, 0)).y());
@@ -155,7 +158,7 @@ TEST_F(MonitorViewMonitorsTest, BannersThatWrapTakeTheirRoomFromTheGraphsNotFrom
     mics.simulate({});
     EXPECT_TRUE(test::waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return graphRow() == graphs;
+        return graphRow() == withoutBanners;
     }, std::chrono::seconds(10)));
 }
 
