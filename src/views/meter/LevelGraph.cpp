@@ -145,15 +145,18 @@ void LevelGraph::paintEvent(QPaintEvent*)
             layer.setRenderHint(QPainter::Antialiasing);
             ChartAxes::drawLevelGrid(layer, plot, y, axis, gridColor);
         });
+    // In a short graph a level label that would overlap one already drawn is left out.
     ChartAxes::drawLevelLabels(
-        painter, plot, y, axis, labelFont, DisplayColors::color(ColorRole::tertiary, colors), false, labels_);
+        painter, plot, y, axis, labelFont, DisplayColors::color(ColorRole::tertiary, colors), true, labels_);
 
-    // Cue markers: a dashed rule with the label above it, moved sideways into the plot.
+    // Cue markers: a dashed rule with the label above it, moved sideways into the plot; a
+    // label that would run into the one before it is left out, its rule stays.
     QPen rule(DisplayColors::color(ColorRole::secondary, colors, 0.35), 1);
     rule.setDashPattern({2, 3});
     rule.setCapStyle(Qt::FlatCap);
     rule.setJoinStyle(Qt::MiterJoin);
     painter.setFont(labelFont);
+    std::optional<double> lastRight;
     for (const auto& marker : markers_) {
         const double at = std::clamp(xOf(marker.date), plot.left(), plot.right());
         painter.setPen(rule);
@@ -163,8 +166,11 @@ void LevelGraph::paintEvent(QPaintEvent*)
         const QString label = fromOutside(marker.label);
         const double labelWidth = labelMetrics.horizontalAdvance(label);
         const double left = std::max(plot.left(), std::min(at, plot.right() - labelWidth));
+        if (lastRight && left < *lastRight + ChartAxes::leastLabelGap)
+            continue;
         painter.setPen(DisplayColors::color(ColorRole::tertiary, colors));
         painter.drawText(QPointF(left, plot.top() - 2 - labelMetrics.descent()), label);
+        lastRight = left + labelWidth;
     }
 
     if (points_.empty())

@@ -85,6 +85,30 @@ std::pair<int, int> inkRows(const QImage& image)
     return {first, last};
 }
 
+// The lengths of the runs of ink in `area` along `along` (rows for Qt::Vertical), runs
+// parted by at least one blank row or column.
+std::vector<int> inkRuns(const QImage& image, const QRect& area, Qt::Orientation along)
+{
+    const bool vertical = along == Qt::Vertical;
+    const int count = vertical ? area.height() : area.width();
+    const int across = vertical ? area.width() : area.height();
+    std::vector<int> runs;
+    bool inRun = false;
+    for (int i = 0; i < count; ++i) {
+        bool ink = false;
+        for (int j = 0; j < across && !ink; ++j) {
+            const QPoint at = vertical ? QPoint(area.left() + j, area.top() + i) : QPoint(area.left() + i, area.top() + j);
+            ink = image.pixel(at) != qRgb(255, 255, 255);
+        }
+        if (ink && !inRun)
+            runs.push_back(0);
+        if (ink)
+            ++runs.back();
+        inRun = ink;
+    }
+    return runs;
+}
+
 template <typename T>
 T& namedChild(QWidget& parent, const char* name)
 {
@@ -294,6 +318,39 @@ TEST_F(Displays, LevelGraphDrawsARulePerCueInTheWindow)
     for (std::size_t x = 0; x < inked.size(); ++x)
         rules += inked[x] && (x == 0 || !inked[x - 1]);
     EXPECT_EQ(rules, 3);
+}
+
+// A squeezed graph leaves out the level labels and the cue labels that would run into
+// the ones before them; every rule stays.
+TEST_F(Displays, ASqueezedLevelGraphNeverRunsItsLabelsTogether)
+{
+    meter.setGraphDuration(30);
+    feed(0, 20, interval(60));
+    feed(20.1, 40, interval(82)); // 50…90: five level labels
+    LevelGraph graph(meter, nullptr, clock);
+    graph.resize(240, 54);
+    const QRectF plot = graph.plotArea();
+    const QFontMetricsF metrics(Typography::font(TextStyle::caption2));
+    // Cues closer together than their labels are wide.
+    const double secondsPerPixel = 30 / plot.width();
+    const double apart = metrics.horizontalAdvance("5") * 0.6 * secondsPerPixel;
+    for (const auto& [label, k] : {std::pair{"1", 0}, {"5", 1}, {"12", 2}})
+        meter.addMarker(label, at(25 + k * apart));
+    ASSERT_EQ(graph.visibleMarkers().size(), 3u);
+    ASSERT_EQ(graph.domain(), (ClosedRange<double>{50, 90}));
+
+    const QImage image = render(graph, graph.size());
+    const int labelsLeft = static_cast<int>(std::ceil(plot.right() + ChartAxes::labelGap));
+    const std::vector<int> levels =
+        inkRuns(image, QRect(labelsLeft, 0, image.width() - labelsLeft, image.height()), Qt::Vertical);
+    EXPECT_GE(levels.size(), 2u);
+    for (int run : levels)
+        EXPECT_LE(run, metrics.height()) << "two level labels ran together";
+    const std::vector<int> cues =
+        inkRuns(image, QRect(0, 0, labelsLeft, static_cast<int>(plot.top()) - 2), Qt::Horizontal);
+    EXPECT_GE(cues.size(), 1u);
+    for (int run : cues)
+        EXPECT_LE(run, metrics.horizontalAdvance("12") + 2) << "two cue labels ran together";
 }
 
 TEST_F(Displays, SpectrumViewFollowsTheStyleAndResolutionSettings)

@@ -111,12 +111,11 @@ void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& 
 {
     painter.setPen(color);
     // In a narrow chart a label that would run into the one before it is left out.
-    constexpr double leastGap = 2;
     std::optional<double> lastRight;
     for (const auto& mark : marks) {
         const double width = texts.width(mark.label, font);
         const double left = x(mark.value) - width / 2;
-        if (lastRight && left < *lastRight + leastGap)
+        if (lastRight && left < *lastRight + leastLabelGap)
             continue;
         texts.draw(painter, QPointF(left, plot.bottom() + 2), mark.label, font);
         lastRight = left + width;
