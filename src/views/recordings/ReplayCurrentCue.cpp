@@ -22,7 +22,12 @@ QString ReplayCurrentCue::moreRunning(qsizetype count)
 
 ReplayCurrentCue::ReplayCurrentCue(SessionPlayer& player, QWidget* parent) : QWidget(parent), player_(player)
 {
-    none_ = new RoleLabel(QStringLiteral("No cue running"), Typography::font(22), ColorRole::tertiary, this);
+    // In a narrow column it ends in an ellipsis as the name does, never cut mid-letter.
+    none_ = new FittedText(this);
+    none_->setText(QStringLiteral("No cue running"));
+    none_->setFont(Typography::font(22));
+    none_->setColor(ColorRole::tertiary);
+    none_->setAlignment(Qt::AlignLeading);
     QFont numberFont = Typography::font(28, QFont::DemiBold);
     numberFont.setStyleHint(QFont::Monospace);
     number_ = new RoleLabel(QString(), numberFont, ColorRole::primary, this);
@@ -62,10 +67,10 @@ ReplayCurrentCue::ReplayCurrentCue(SessionPlayer& player, QWidget* parent) : QWi
 QStringList ReplayCurrentCue::texts() const
 {
     QStringList result{QStringLiteral("CUE")};
-    for (const RoleLabel* label : {none_, number_}) {
-        if (!label->isHidden())
-            result << label->text();
-    }
+    if (!none_->isHidden())
+        result << none_->text();
+    if (!number_->isHidden())
+        result << number_->text();
     if (!name_->isHidden())
         result << name_->text();
     if (!more_->isHidden())

@@ -24,7 +24,7 @@ private:
     void refresh();
 
     SessionPlayer& player_;
-    RoleLabel* none_;
+    FittedText* none_;
     RoleLabel* number_;
     FittedText* name_;
     RoleLabel* more_;

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -232,6 +233,34 @@ TEST_F(ReplayScreenTest, ARecordingWithoutCuesSaysSo)
     EXPECT_EQ(volume->accessibleName(), "Replay volume");
     volume->setValue(volume->maximum() / 4);
     EXPECT_FLOAT_EQ(content.player().volume(), 0.25f);
+}
+
+// In a column narrower than "No cue running" the placeholder is shortened to an ellipsis,
+// not clipped: the narrow rendering is no crop of the whole one, and no glyph reaches the edge.
+TEST_F(ReplayScreenTest, NoCueRunningEndsInAnEllipsisInANarrowColumn)
+{
+    ReplayContent& content = open(fixture.record("Quiet", at(0), 5));
+    ReplayCurrentCue cue(content.player());
+    cue.show();
+    ASSERT_TRUE(cue.texts().contains("No cue running"));
+    const int height = cue.sizeHint().height();
+    const auto render = [&](int width) {
+        cue.resize(width, height);
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        cue.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage whole = render(cue.sizeHint().width() + 20);
+    for (const double share : {0.5, 0.75, 0.9}) {
+        const int width = static_cast<int>(cue.sizeHint().width() * share);
+        const QImage narrow = render(width);
+        EXPECT_NE(narrow, whole.copy(0, 0, width, height)) << width << ": clipped, not shortened";
+        int inkAtTheEdge = 0;
+        for (int y = 0; y < height; ++y)
+            inkAtTheEdge += narrow.pixel(width - 1, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(inkAtTheEdge, 0) << width << ": a glyph cut at the edge";
+    }
 }
 
 TEST_F(ReplayScreenTest, HidingTheReplayClosesItsPlayerAndShowingItAgainMakesANewOne)
