@@ -327,7 +327,7 @@ TEST_F(Displays, ASqueezedLevelGraphNeverRunsItsLabelsTogether)
     meter.setGraphDuration(30);
     feed(0, 20, interval(60));
     feed(20.1, 40, interval(82)); // 50…90: five level labels
-    LevelGraph graph(meter, nullptr, clock);
+    LevelGraph graph(meter, clock);
     graph.resize(240, 54);
     const QRectF plot = graph.plotArea();
     const QFontMetricsF metrics(Typography::font(TextStyle::caption2));
