@@ -87,8 +87,13 @@ struct Window {
         meter.setGraphDuration(seconds);
         for (k = 0; k < static_cast<int>(seconds * 10); ++k) {
             meter.ingest(interval(75 + 10 * std::sin(k * 0.05), k), origin + Seconds(k * 0.1));
-            if (k % 300 == 150)
-                meter.addMarker("Q" + std::to_string(k), origin + Seconds(k * 0.1));
+            if (k % 300 == 150) {
+                // Appended rather than concatenated: GCC 12 warns of an overlapping copy that
+                // cannot happen in `"Q" + std::to_string(k)` once it is inlined here.
+                std::string name = "Q";
+                name += std::to_string(k);
+                meter.addMarker(name, origin + Seconds(k * 0.1));
+            }
         }
         clock.set(origin + Seconds(k * 0.1));
         QLabCue timecode = runningCue("tc", "", "Show Timecode", "Timecode");
