@@ -25,7 +25,8 @@ public:
     std::string toString() const;
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
 
-    auto operator<=>(const Uuid&) const = default;
+    // clang-tidy 14 takes the literal 0 of the synthesized comparison for a null pointer.
+    auto operator<=>(const Uuid&) const = default; // NOLINT(modernize-use-nullptr)
 
 private:
     std::array<std::uint8_t, 16> bytes_{};

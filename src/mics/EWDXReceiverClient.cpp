@@ -161,7 +161,7 @@ void EWDXReceiverClient::attempt()
     readIdentity();
 }
 
-void EWDXReceiverClient::endAttempt(Ending ending)
+void EWDXReceiverClient::endAttempt(const Ending& ending)
 {
     resetAttempt();
     if (ending.problem)
@@ -382,8 +382,13 @@ void EWDXReceiverClient::pump()
             continue;
         }
         if (lines.overflowed()) {
-            qCWarning(micsLog) << "EW-DX receiver" << QString::fromStdString(receiver_.host)
-                               << "sent an event line longer than" << kBodyLimit << "bytes";
+            // A receiver that does it once does it on every attempt: once in the log is
+            // enough until it has sent a state message whole.
+            if (!loggedOverlongLine_) {
+                qCWarning(micsLog) << "EW-DX receiver" << QString::fromStdString(receiver_.host)
+                                   << "sent an event line longer than" << kBodyLimit << "bytes";
+                loggedOverlongLine_ = true;
+            }
             endAttempt();
             return;
         }
@@ -426,6 +431,7 @@ void EWDXReceiverClient::handleLine(std::string_view line)
         return;
     }
     attempt_.eventName = "message";
+    loggedOverlongLine_ = false;
     QNetworkReply* stream = attempt_.stream;
     for (int channel : EWDXProtocol::apply(payload, states_)) {
         if (attempt_.stream != stream)

@@ -111,7 +111,7 @@ private:
     };
 
     void attempt();
-    void endAttempt(Ending ending = {});
+    void endAttempt(const Ending& ending = {});
     // Ends the attempt's requests without a word and forgets it.
     void resetAttempt();
 
@@ -158,6 +158,8 @@ private:
     bool isReachable_ = false;
     // The certificate last logged as not matching its pin: logged again only when it differs.
     QString loggedRefusal_;
+    // An over-long event line was logged: logged again only after a state message came whole.
+    bool loggedOverlongLine_ = false;
 };
 
 } // namespace viruro

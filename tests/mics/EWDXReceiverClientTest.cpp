@@ -25,7 +25,7 @@ class EWDXReceiverClientTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fake.listen()); }
 
-    void makeClient(const std::string& label = "", std::optional<std::string> host = std::nullopt)
+    void makeClient(const std::string& label = "", const std::optional<std::string>& host = std::nullopt)
     {
         MicReceiver receiver{Uuid::random(), MicReceiver::Kind::ewdx, host.value_or(fake.host()), label};
         client = std::make_unique<EWDXReceiverClient>(receiver, QStringLiteral("s3cret ü"), pins, timing);
@@ -259,6 +259,26 @@ TEST_F(EWDXReceiverClientTest, AnEndlessLineOrASilentStreamEndsTheAttemptWithout
     ASSERT_TRUE(waitFor([&] { return reachability.size() >= 2; }));
     EXPECT_EQ(reachability[0], (Reachability{true, "Rack A"}));
     EXPECT_EQ(reachability[1], (Reachability{false, "Rack A"}));
+}
+
+TEST_F(EWDXReceiverClientTest, AnEndlessLineIsLoggedOnceUntilAStateMessageComesWhole)
+{
+    LogCapture log("Viruro.Mics");
+    makeClient();
+    client->start();
+    const QByteArray endless = "data: " + QByteArray(EWDXReceiverClient::kBodyLimit + 10, 'x');
+    for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_TRUE(waitFor([&] { return reachability.size() == 2 * attempt - 1 && fake.openStreams() == 1; }));
+        fake.sendRaw(endless);
+        ASSERT_TRUE(waitFor([&] { return reachability.size() == 2 * attempt; }));
+    }
+    EXPECT_EQ(log.count("longer than"), 1);
+
+    ASSERT_TRUE(waitFor([&] { return reachability.size() == 7 && fake.openStreams() == 1; }));
+    fake.sendEvent("message", channelWarnings(0, ""));
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 1; }));
+    fake.sendRaw(endless);
+    ASSERT_TRUE(waitFor([&] { return log.count("longer than") == 2; }));
 }
 
 TEST_F(EWDXReceiverClientTest, AnAddressThatMakesNoURLIsReported)
