@@ -166,6 +166,11 @@ void EWDXReceiverClient::endAttempt(const Ending& ending)
     resetAttempt();
     if (ending.problem)
         setProblem(ending.problem);
+    if (!hasAnswered_ && !toldUnanswered_ && !stopped_) {
+        toldUnanswered_ = true;
+        if (onAnswer)
+            onAnswer(false);
+    }
     if (isReachable_ && !stopped_) {
         isReachable_ = false;
         if (onReachabilityChange)
@@ -179,6 +184,15 @@ void EWDXReceiverClient::setProblem(const std::optional<std::string>& problem)
 {
     if (!stopped_ && onProblem)
         onProblem(problem);
+}
+
+void EWDXReceiverClient::answered()
+{
+    if (hasAnswered_ || stopped_)
+        return;
+    hasAnswered_ = true;
+    if (onAnswer)
+        onAnswer(true);
 }
 
 QNetworkReply* EWDXReceiverClient::send(const QString& path, const QByteArray& verb, const QByteArray& body,
@@ -224,6 +238,8 @@ void EWDXReceiverClient::watchTrust(QNetworkReply* reply)
     // Runs before any request data leaves: aborting here sends nothing, not even the header
     // that carries the password.
     connect(reply, &QNetworkReply::encrypted, this, [this, reply] {
+        // Whatever its certificate, something that speaks TLS answers at that address.
+        answered();
         QSslCertificate peer = reply->sslConfiguration().peerCertificate();
         QString host = reply->url().host();
         if (peer.isNull()) {

@@ -66,6 +66,10 @@ public:
     std::function<void(bool reachable, const std::string& displayName)> onReachabilityChange;
     // A sentence the user can act on, or nothing to clear the last one.
     std::function<void(const std::optional<std::string>&)> onProblem;
+    // Whether the receiver answers at all: false once, when the first attempt ended without
+    // a word from it (refused, unreachable, or no TLS handshake by the request timeout);
+    // true once, when it first completes a TLS handshake.
+    std::function<void(bool answered)> onAnswer;
 
     // Starts the connection loop; does nothing once started.
     void start();
@@ -140,6 +144,7 @@ private:
 
     void report(int channel);
     void setProblem(const std::optional<std::string>& problem);
+    void answered();
 
     MicReceiver receiver_;
     QString password_;
@@ -156,6 +161,8 @@ private:
     EWDXProtocol::ChannelStates states_;
     std::optional<std::string> deviceName_;
     bool isReachable_ = false;
+    bool hasAnswered_ = false;
+    bool toldUnanswered_ = false;
     // The certificate last logged as not matching its pin: logged again only when it differs.
     QString loggedRefusal_;
     // An over-long event line was logged: logged again only after a state message came whole.

@@ -52,6 +52,10 @@ void G4ReceiverClient::start()
     if (socket_)
         return;
     restartTimer_.stop();
+    if (!firstAsked_)
+        firstAsked_ = clock_.now();
+    // A socket that keeps failing never ticks: its restarts look instead.
+    checkUnanswered();
     open();
     elapsedTicks_ = 0;
     tickTimer_.start();
@@ -149,6 +153,11 @@ void G4ReceiverClient::handle(std::string_view text)
 {
     if (!G4Protocol::apply(text, status_, clock_.now()))
         return;
+    if (!hasAnswered_) {
+        hasAnswered_ = true;
+        if (onAnswer)
+            onAnswer(true);
+    }
     if (!isReachable_) {
         isReachable_ = true;
         if (onReachabilityChange)
@@ -165,6 +174,16 @@ void G4ReceiverClient::tick()
         subscribe();
     }
     checkSilence();
+    checkUnanswered();
+}
+
+void G4ReceiverClient::checkUnanswered()
+{
+    if (hasAnswered_ || toldUnanswered_ || !firstAsked_ || clock_.now() - *firstAsked_ <= timing_.silenceLimit)
+        return;
+    toldUnanswered_ = true;
+    if (onAnswer)
+        onAnswer(false);
 }
 
 void G4ReceiverClient::checkSilence()

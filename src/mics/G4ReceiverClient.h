@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QObject>
@@ -53,6 +54,9 @@ public:
     // Set by the owner before start(); called on the main thread.
     std::function<void(const MicChannelReport&)> onReport;
     std::function<void(bool reachable, const std::string& displayName)> onReachabilityChange;
+    // Whether the receiver answers at all: false once, when the silence limit has passed
+    // since the client first asked without an understood datagram; true once, with the first.
+    std::function<void(bool answered)> onAnswer;
 
     // Opens the socket, asks for pushes and starts the tick; does nothing while a socket exists.
     void start();
@@ -78,6 +82,7 @@ private:
     void handle(std::string_view text);
     void tick();
     void checkSilence();
+    void checkUnanswered();
     // Closes the socket and opens a new one after the restart delay.
     void restartSoon();
     void send(const std::string& command);
@@ -94,6 +99,10 @@ private:
     G4Protocol::Status status_;
     bool isReachable_ = false;
     bool bindsLocalPort_ = true;
+    // When the client first asked; the answer is awaited from then on, across restarts.
+    std::optional<Date> firstAsked_;
+    bool hasAnswered_ = false;
+    bool toldUnanswered_ = false;
 };
 
 } // namespace viruro

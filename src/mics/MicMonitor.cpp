@@ -88,6 +88,10 @@ template <class Client> void MicMonitor::wire(Client& client, const Uuid& id)
         if (isCurrent(&client, id))
             reachabilityChanged(id, reachable, name);
     };
+    client.onAnswer = [this, &client, id](bool answered) {
+        if (isCurrent(&client, id))
+            answerChanged(id, answered);
+    };
 }
 
 void MicMonitor::setWarnsAboutLowBattery(bool warns)
@@ -152,6 +156,7 @@ void MicMonitor::removeReceiver(const Uuid& id)
         emit receiversChanged();
     std::string key = id.toString();
     passwords_.erase(id);
+    answered_.erase(id);
     if (secrets_)
         secrets_->remove(QString::fromStdString(key));
     if (problems_.erase(id) > 0)
@@ -269,6 +274,21 @@ void MicMonitor::reachabilityChanged(const Uuid& id, bool reachable, const std::
     else
         roster_.receiverWentOffline(id.toString(), name, clock_.now());
     publish();
+}
+
+void MicMonitor::answerChanged(const Uuid& id, bool answered)
+{
+    const auto problem = problems_.find(id);
+    if (answered) {
+        answered_.insert(id);
+        if (problem != problems_.end() && problem->second == kNoAnswerYet)
+            setProblem(id, std::nullopt);
+        return;
+    }
+    // A sentence the client gave (an address that makes no URL, a changed certificate) says
+    // more; a receiver heard before, by an earlier client, is only offline.
+    if (!answered_.contains(id) && problem == problems_.end())
+        setProblem(id, std::string(kNoAnswerYet));
 }
 
 void MicMonitor::setProblem(const Uuid& id, const std::optional<std::string>& problem)

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ public:
     // identifier text.
     static constexpr const char* kSecretService = "com.veskarn.viruro.ewdx";
     static constexpr const char* kPasswordMissing = "Enter the 3rd Party Access password.";
+    // For a receiver that has not answered since it was added or the program started, once
+    // its first attempt has failed. It raises no issue: a receiver switched off for the
+    // night is no alarm, but a mistyped address must not look watched.
+    static constexpr const char* kNoAnswerYet =
+        "No answer from this receiver yet. Check its address and that it is switched on.";
 
     // Loads the receivers from `defaults` (none: nothing is loaded or stored; receivers and
     // certificate pins last for the run). `secrets` may be none. Nothing starts.
@@ -113,6 +119,7 @@ private:
     bool isCurrent(const QObject* client, const Uuid& id) const;
     void ingest(const MicChannelReport& report);
     void reachabilityChanged(const Uuid& id, bool reachable, const std::string& name);
+    void answerChanged(const Uuid& id, bool answered);
     void setProblem(const Uuid& id, const std::optional<std::string>& problem);
     void setIssues(const MicIssues& issues);
     void setChannelNames(const MicChannelNames& names);
@@ -141,6 +148,8 @@ private:
     std::uint64_t enabledEpoch_ = 0;
     // Passwords given this run, by receiver.
     std::map<Uuid, QString> passwords_;
+    // The receivers that have answered this run, by any of their clients.
+    std::set<Uuid> answered_;
 };
 
 } // namespace viruro

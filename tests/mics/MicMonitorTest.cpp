@@ -386,3 +386,54 @@ TEST_F(MicMonitorTest, AReceiverThatStallsIsNotRespondingAndIsWatchedAgainWhenIt
     ASSERT_TRUE(waitFor([&] { return ewdxa.openStreams() == 1; }));
     ASSERT_TRUE(advanceUntil(Seconds(1), [&] { return monitor->issues().empty(); })) << monitor->issues();
 }
+
+// A receiver that has not answered since it was added raises no banner, as one switched
+// off for the night must not, but its row in the settings says so once its first attempt
+// has failed, until it answers. One that answered and then fell silent is not responding,
+// with no such line.
+TEST_F(MicMonitorTest, AReceiverThatNeverAnsweredSaysSoInTheSettingsOnlyUntilItAnswers)
+{
+    options.ewdxTiming = EWDXClientTiming{30ms, 300ms, 600ms};
+    options.g4Timing.pushRenewalTicks = 5; // the G4 client asks again every 50 ms
+    SilentListener stalled; // takes the connection and never begins TLS
+    ASSERT_TRUE(stalled.listen(QHostAddress("127.0.0.4")));
+    FakeEWDXReceiver late(firstCertificate()); // refuses until it listens again
+    ASSERT_TRUE(late.listen(QHostAddress("127.0.0.5")));
+    const quint16 latePort = late.port();
+    late.stopListening();
+    g4b.silent = true;
+
+    auto monitor = makeMonitor(defaults, secrets);
+    const MicReceiver bass = g4("127.0.0.2");
+    const MicReceiver hanging{Uuid::random(), MicReceiver::Kind::ewdx, stalled.host(), "Hanging"};
+    const MicReceiver refused = ewdx(late);
+    monitor->addReceiver(bass, std::nullopt);
+    monitor->addReceiver(hanging, QStringLiteral("one"));
+    monitor->addReceiver(refused, QStringLiteral("two"));
+    monitor->setEnabled(true);
+    // EW-DX: refused at once, or given up at the request timeout.
+    ASSERT_TRUE(waitFor([&] { return monitor->problems().size() == 2; }));
+    EXPECT_EQ(monitor->problems().at(hanging.id), MicMonitor::kNoAnswerYet);
+    EXPECT_EQ(monitor->problems().at(refused.id), MicMonitor::kNoAnswerYet);
+    // G4: after the silence limit, by the clock, which has not moved yet.
+    EXPECT_FALSE(monitor->problems().contains(bass.id));
+    clock.advance(Seconds(6));
+    ASSERT_TRUE(waitFor([&] { return monitor->problems().contains(bass.id); }));
+    EXPECT_EQ(monitor->problems().at(bass.id), MicMonitor::kNoAnswerYet);
+    EXPECT_TRUE(monitor->issues().empty()) << monitor->issues();
+    defaults->flush();
+    QFile file(defaults->path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("No answer")) << "never stored";
+
+    g4b.silent = false;
+    ASSERT_TRUE(late.listen(QHostAddress("127.0.0.5"), latePort));
+    ASSERT_TRUE(waitFor([&] { return monitor->problems().size() == 1; }));
+    EXPECT_EQ(monitor->problems().at(hanging.id), MicMonitor::kNoAnswerYet);
+
+    g4b.silent = true;
+    ASSERT_TRUE(advanceUntil(Seconds(6), [&] { return words(monitor->issues()) == Words{"Bass Not responding"}; }))
+        << monitor->issues();
+    EXPECT_FALSE(monitor->problems().contains(bass.id));
+}
+

@@ -68,6 +68,8 @@ private:
 struct MicSettingsTest : SettingsFixture {
     std::shared_ptr<SettingsFile> micDefaults = std::make_shared<SettingsFile>(dir.filePath("mics.json"));
     std::shared_ptr<SecretStore> micSecrets = std::make_shared<MemorySecretStore>();
+    // Stands still, so a G4 receiver that never answers never reaches its silence limit.
+    ManualClock micClock;
     std::unique_ptr<MicMonitor> mics;
     std::unique_ptr<MicSettings> pane;
 
@@ -85,7 +87,7 @@ struct MicSettingsTest : SettingsFixture {
     void start()
     {
         pane.reset();
-        mics = std::make_unique<MicMonitor>(micDefaults, micSecrets, AppClock::shared());
+        mics = std::make_unique<MicMonitor>(micDefaults, micSecrets, micClock);
         pane = std::make_unique<MicSettings>(*settings, *mics);
         pane->show();
     }
