@@ -75,7 +75,7 @@ private:
     Date modified_;
 };
 
-RecordingFrames::RecordingFrames(const QString& path, std::optional<Date> sessionStart)
+RecordingFrames::RecordingFrames(const QString& path, std::optional<Date> sessionStart, std::optional<Date> sessionEnd)
     : mapping_(std::make_shared<const Mapping>(path))
 {
     data_ = mapping_->bytes();
@@ -87,7 +87,11 @@ RecordingFrames::RecordingFrames(const QString& path, std::optional<Date> sessio
     // A modification before the session's start says nothing of its frames.
     if (sessionStart && mapping_->modified() > *sessionStart)
         wallLimit = (mapping_->modified() - *sessionStart).count() + clockLeeway;
-    leaveOutDamagedFrames(path, wallLimit);
+    // An end before the start is the document's own damage and says nothing of the frames.
+    std::optional<double> wallEnd;
+    if (sessionStart && sessionEnd && !(*sessionEnd < *sessionStart))
+        wallEnd = (*sessionEnd - *sessionStart).count() + clockLeeway;
+    leaveOutDamagedFrames(path, wallEnd, wallLimit);
 }
 
 namespace {
@@ -123,7 +127,7 @@ template <class Time> std::vector<std::size_t> longestNonDecreasing(std::vector<
 
 } // namespace
 
-void RecordingFrames::leaveOutDamagedFrames(const QString& path, std::optional<double> wallLimit)
+void RecordingFrames::leaveOutDamagedFrames(const QString& path, std::optional<double> wallEnd, std::optional<double> wallLimit)
 {
     auto at = [](std::size_t stored) { return RecordingFormat::headerSize + stored * RecordingFormat::frameSize; };
     auto wallTime = [&](std::size_t stored) { return RecordingFormat::wallTime(data_, at(stored)); };
@@ -136,7 +140,7 @@ void RecordingFrames::leaveOutDamagedFrames(const QString& path, std::optional<d
             continue;
         const double wall = wallTime(stored);
         const double audio = audioTime(stored);
-        if (wall >= 0 && audio >= 0 && audio <= maxAudioLead + wall * (1 + maxAudioDrift))
+        if (wall >= 0 && audio >= 0 && audio <= maxAudioLead + wall * (1 + maxAudioDrift) && !(wallEnd && wall > *wallEnd))
             candidates.push_back(stored);
     }
     auto chain = [&](std::vector<std::size_t> frames) {

@@ -34,13 +34,15 @@ private:
 // Opening checks every frame, so a damaged file never replays as data. A frame is left out
 // when its own numbers could not have been measured: values RecordingFormat::isPlausible
 // refuses, a time before the session's start, or audio time further ahead of the wall time
-// than capture can run (maxAudioLead). The times of the others must not go back: the
+// than capture can run (maxAudioLead), or, given the session's end, a wall time after that
+// end (with a minute's leeway for clock adjustments): the session ended after its last
+// interval, by the clock that timed them. The times of the others must not go back: the
 // longest run of frames whose wall times, then audio times, never decrease is kept, so a
 // run of frames that disagrees with the frames on both sides is left out whichever way it
 // jumped, and never costs the frames after it. Given the session's start, a run at the end
-// that jumped past the file's last modification (a minute's leeway for clock adjustments)
-// is left out too; frames that ran past it in steady steps are kept, since then the file's
-// time is what is wrong (a copy that kept a shifted time).
+// that jumped past the file's last modification (the same leeway) is left out too; frames
+// that ran past it in steady steps are kept, since then the file's time is what is wrong (a
+// copy that kept a shifted time).
 //
 // The frames left out are logged in one line; indices, the count, the searches and the
 // duration are those of the good frames.
@@ -57,8 +59,9 @@ public:
     // Throws RecordingFileError: unreadable when the file cannot be opened or mapped,
     // corrupt when its header is not this format's. A partial last frame is ignored.
     // `sessionStart`, the origin of the frames' wall times, lets the check hold the frames
-    // to the file's last modification.
-    explicit RecordingFrames(const QString& path, std::optional<Date> sessionStart = std::nullopt);
+    // to the file's last modification and, with `sessionEnd`, to the session's end.
+    explicit RecordingFrames(const QString& path, std::optional<Date> sessionStart = std::nullopt,
+        std::optional<Date> sessionEnd = std::nullopt);
 
     std::size_t count() const { return count_; }
     // Whole frames in the file, the damaged ones included.
@@ -83,7 +86,7 @@ private:
 
     std::size_t offset(std::size_t index) const;
     void checkIndex(std::size_t index) const;
-    void leaveOutDamagedFrames(const QString& path, std::optional<double> wallLimit);
+    void leaveOutDamagedFrames(const QString& path, std::optional<double> wallEnd, std::optional<double> wallLimit);
 
     std::shared_ptr<const Mapping> mapping_;
     std::span<const std::uint8_t> data_;

@@ -26,7 +26,7 @@ ReplayFiles ReplayFiles::open(const Recording& recording)
 {
     ReplayFiles files;
     try {
-        files.frames.emplace(recording.framesPath(), recording.session.start);
+        files.frames.emplace(recording.framesPath(), recording.session.start, recording.session.end);
     } catch (const std::exception&) {
         // The player tells of it as its problem.
     }

@@ -32,6 +32,21 @@ double powerOf(double level)
     return std::pow(10.0, level / 10);
 }
 
+// The column of a frame: the one that holds the middle of its interval on a timeline of
+// `duration` seconds cut into `columns`.
+std::size_t columnOf(const RecordedFrame& frame, double duration, std::size_t columns)
+{
+    const MeasurementInterval& interval = frame.interval;
+    double length = interval.sampleRate > 0 ? double(interval.sampleCount) / interval.sampleRate : 0;
+    if (!std::isfinite(length))
+        length = 0;
+    const double middle = frame.audioTime - std::min(std::max(length, 0.0), std::max(frame.audioTime, 0.0)) / 2;
+    const double at = middle / duration * double(columns);
+    if (!(at > 0))
+        return 0;
+    return std::min(static_cast<std::size_t>(std::min(at, double(columns))), columns - 1);
+}
+
 } // namespace
 
 float SessionOverview::spectrogramLevel(std::size_t column, std::size_t row) const
@@ -39,11 +54,13 @@ float SessionOverview::spectrogramLevel(std::size_t column, std::size_t row) con
     return spectrogram[column * fineCount + row];
 }
 
-SessionOverview SessionOverview::build(const RecordingFrames& frames, std::stop_token stop)
+SessionOverview SessionOverview::build(const RecordingFrames& frames, double duration, const std::stop_token& stop)
 {
     const std::size_t n = frames.count();
     SessionOverview overview;
     overview.columns = std::min(std::max<std::size_t>(n, 1), maximumColumns);
+    if (!(duration >= frames.duration()))
+        duration = frames.duration();
     overview.levels.assign(overview.columns, emptyLevel);
     std::vector<double> powerSums(overview.columns * fineCount, 0.0);
     std::vector<std::size_t> spectrumCounts(overview.columns, 0);
@@ -55,7 +72,7 @@ SessionOverview SessionOverview::build(const RecordingFrames& frames, std::stop_
         const RecordedFrame frame = frames.frame(i, true);
         const MeasurementInterval& interval = frame.interval;
         running.add(interval);
-        const std::size_t column = std::min(i * overview.columns / n, overview.columns - 1);
+        const std::size_t column = duration > 0 ? columnOf(frame, duration, overview.columns) : 0;
         overview.levels[column] = std::max(overview.levels[column], interval.level);
         if (interval.spectrum) {
             ++spectrumCounts[column];

@@ -91,8 +91,8 @@ SessionPlayer::~SessionPlayer() = default;
 void SessionPlayer::startOverview()
 {
     std::weak_ptr<int> alive = alive_;
-    overviewThread_ = std::jthread([this, alive, frames = *frames_](std::stop_token stop) {
-        auto overview = SessionOverview::build(frames, stop);
+    overviewThread_ = std::jthread([this, alive, frames = *frames_, duration = duration_](const std::stop_token& stop) {
+        auto overview = SessionOverview::build(frames, duration, stop);
         if (stop.stop_requested())
             return;
         MainThread::post([this, alive, overview = std::move(overview)]() mutable {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -241,6 +242,40 @@ TEST_F(RecordingFramesTest, ARunOfDamagedFramesNeverCostsTheGoodOnes)
     file.close();
     EXPECT_EQ(RecordingFrames(path(), start).count(), 718u);
     EXPECT_EQ(RecordingFrames(path(), start + Seconds(3600)).count(), 718u) << "a time before the start says nothing";
+}
+
+// A copy that did not keep the file's time holds nothing back, but the session's end
+// does: the session ended after its last interval, by the clock that timed them.
+TEST_F(RecordingFramesTest, FramesAfterTheSessionsEndAreLeftOutWhateverTheFilesTime)
+{
+    const Date start = DateText::fromUnixSeconds(1'700'000'000);
+    const Date end = start + Seconds(71.8);
+    std::vector<RecordedFrame> show;
+    for (int i = 1; i <= 718; ++i)
+        show.push_back(timedFrame(i / 10.0, i / 10.0));
+    for (const std::size_t first : {std::size_t(717), std::size_t(400)}) {
+        SCOPED_TRACE(first);
+        std::vector<RecordedFrame> stored = show;
+        for (std::size_t i = first; i < stored.size(); ++i) {
+            stored[i].audioTime += 3600;
+            stored[i].wallTime += 3600;
+        }
+        writeBytes(path(), fileOf(stored));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'007'200), QFileDevice::FileModificationTime));
+        file.close();
+
+        const RecordingFrames frames(path(), start, end);
+        ASSERT_EQ(frames.count(), first);
+        EXPECT_EQ(frames.frame(first - 1, true), show[first - 1]);
+        EXPECT_EQ(frames.duration(), show[first - 1].audioTime);
+        EXPECT_EQ(RecordingFrames(path(), start, start + Seconds(1.85)).count(), std::min<std::size_t>(first, 618))
+            << "a minute's leeway after the end";
+        EXPECT_EQ(RecordingFrames(path(), start).count(), stored.size()) << "without an end, the file's time rules";
+        EXPECT_EQ(RecordingFrames(path(), start, start - Seconds(1)).count(), stored.size())
+            << "an end before the start says nothing";
+    }
 }
 
 TEST_F(RecordingFramesTest, WriterAppendsFramesThatReadBack)

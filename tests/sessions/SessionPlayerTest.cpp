@@ -410,6 +410,34 @@ TEST_F(SessionPlayerTest, ProblemsSayWhatCannotBeReplayed)
     EXPECT_EQ(player->duration(), 0);
 }
 
+// Frames from the middle on with both clocks an hour ahead, in a copy whose file time is
+// later still: the session's end leaves them out, the replay lasts as long as the show, and
+// the overview draws the frames where a click on the strip goes.
+TEST_F(SessionPlayerTest, FramesPastTheSessionsEndNeitherStretchTheReplayNorShiftTheOverview)
+{
+    Recording recording = makeRecording(0, {}, 0, 20.0); // 20 s of audio
+    QFile::remove(recording.framesPath());
+    {
+        RecordingFramesWriter writer(recording.framesPath());
+        for (std::size_t i = 0; i < 160; ++i) {
+            const double audioTime = double(i + 1) * frameStep + (i >= 80 ? 3600 : 0);
+            EXPECT_FALSE(writer.append({audioTime, audioTime, intervalNumbered(i)}));
+        }
+    }
+    recording.session.end = t0 + Seconds(20);
+    writeDocument(recording.folder, recording.session);
+    recording = *Recording::read(recording.folder);
+
+    auto player = makePlayer(recording);
+    EXPECT_NEAR(player->duration(), 20.0, 0.03);
+    ASSERT_TRUE(test::waitUntil([&] { return player->overview().has_value(); }, std::chrono::seconds(10)));
+    const SessionOverview& overview = *player->overview();
+    ASSERT_EQ(overview.columns, 80u);
+    // The 10 s of frames fill the first half, two to a column.
+    for (std::size_t column = 0; column < 80; ++column)
+        EXPECT_EQ(overview.levels[column], column < 40 ? intervalNumbered(2 * column + 1).level : -200) << column;
+}
+
 TEST_F(SessionPlayerTest, ClosedPlayerNeverPublishesItsOverview)
 {
     auto player = makePlayer(makeRecording(5000));
