@@ -5,10 +5,10 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 
 #include "views/common/text/DurationText.h"
 #include "views/meter/LevelText.h"
+#include "views/common/MenuButton.h"
 #include "views/common/RoleLabel.h"
 #include "views/show/SummaryValue.h"
 #include "views/common/Symbol.h"
@@ -69,10 +69,8 @@ SessionSummaryView::SessionSummaryView(ShowSession session, const Clock& clock, 
     column->addWidget(warning_);
 
     auto* buttons = new QHBoxLayout;
-    auto* exportButton = new QToolButton(this);
+    auto* exportButton = new MenuButton(this);
     exportButton->setText(QStringLiteral("Export"));
-    exportButton->setPopupMode(QToolButton::InstantPopup);
-    exportButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* exportMenu = new QMenu(exportButton);
     cueExport_ = exportMenu->addAction(QStringLiteral("Cue History\u2026"));
     levelExport_ = exportMenu->addAction(QStringLiteral("Level History\u2026"));

@@ -12,6 +12,7 @@
 
 #include "ImageCompare.h"
 #include "MeterFeed.h"
+#include "TestAppearances.h"
 #include "common/Clock.h"
 #include "model/AppSettings.h"
 #include "meter/MeterModel.h"
@@ -31,22 +32,6 @@ using namespace viruro::test;
 namespace {
 
 const QSize monitorSize(1600, 958);
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor text(0xec, 0xec, 0xec);
-    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2d));
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, QColor(0x41, 0x9c, 0xff));
-    return palette;
-}
 
 QLabCue runningCue(std::string id, std::string number, std::string name, std::string type, Date started)
 {

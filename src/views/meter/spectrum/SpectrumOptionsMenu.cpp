@@ -1,14 +1,9 @@
 #include "views/meter/spectrum/SpectrumOptionsMenu.h"
 
-#include <algorithm>
-
 #include <QActionGroup>
-#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 
 #include "model/AppSettings.h"
 #include "views/common/Typography.h"
@@ -58,10 +53,8 @@ QIcon styleIcon(SpectrumStyle style, const QColor& color)
 } // namespace
 
 SpectrumOptionsMenu::SpectrumOptionsMenu(AppSettings& settings, QWidget* parent)
-    : QToolButton(parent), settings_(settings)
+    : MenuButton(parent), settings_(settings)
 {
-    setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
     setAutoRaise(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(QStringLiteral("Spectrum style and resolution"));
@@ -121,51 +114,6 @@ QAction* SpectrumOptionsMenu::resolutionAction(SpectrumResolution resolution) co
         if (action->data().toInt() == rawValue(resolution))
             return action;
     return nullptr;
-}
-
-int SpectrumOptionsMenu::arrowSize() const
-{
-    return std::max(7, QFontMetrics(font()).height() / 2);
-}
-
-int SpectrumOptionsMenu::arrowSpace() const
-{
-    return arrowSize() + 4;
-}
-
-QSize SpectrumOptionsMenu::sizeHint() const
-{
-    return QToolButton::sizeHint() + QSize(arrowSpace(), 0);
-}
-
-QSize SpectrumOptionsMenu::minimumSizeHint() const
-{
-    return sizeHint();
-}
-
-void SpectrumOptionsMenu::paintEvent(QPaintEvent*)
-{
-    // The style would draw the arrow over the text's last letters; it stands after the text.
-    QStylePainter painter(this);
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
-    option.features &= ~QStyleOptionToolButton::HasMenu;
-
-    QStyleOptionToolButton panel = option;
-    panel.text.clear();
-    painter.drawComplexControl(QStyle::CC_ToolButton, panel);
-
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
-    const QRect inside = rect().adjusted(frame, frame, -frame, -frame);
-    QStyleOptionToolButton label = option;
-    label.rect = inside.adjusted(0, 0, -arrowSpace(), 0);
-    painter.drawControl(QStyle::CE_ToolButtonLabel, label);
-
-    QStyleOption arrow = option;
-    const int size = arrowSize();
-    arrow.rect = QRect(label.rect.right() + 1, inside.center().y() - size / 2 + 1, size, size);
-    arrow.rect = QStyle::visualRect(layoutDirection(), rect(), arrow.rect);
-    painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
 }
 
 void SpectrumOptionsMenu::refresh()

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QToolButton>
-
 #include "measurement/spectrum/SpectrumResolution.h"
 #include "model/SpectrumStyle.h"
+#include "views/common/MenuButton.h"
 
 class QAction;
 class QActionGroup;
@@ -15,7 +14,7 @@ class AppSettings;
 // A compact borderless menu button that picks the spectrum style and resolution. Both are
 // settings, so every reader follows a choice at once; the resolution is disabled while
 // the spectrogram is chosen.
-class SpectrumOptionsMenu final : public QToolButton {
+class SpectrumOptionsMenu final : public MenuButton {
     Q_OBJECT
 
 public:
@@ -30,18 +29,8 @@ public:
     QAction* styleAction(SpectrumStyle style) const;
     QAction* resolutionAction(SpectrumResolution resolution) const;
 
-    // With room for the menu's arrow beside the text.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void refresh();
-    // The arrow's square and the gap before it.
-    int arrowSize() const;
-    int arrowSpace() const;
 
     AppSettings& settings_;
     QActionGroup* styles_;
