@@ -17,8 +17,11 @@
 #include "fakes/FakeCrewStation.h"
 #include "fakes/FakeDnsSd.h"
 #include "model/AppModel.h"
+#include "model/AppSettings.h"
 #include "model/AppearanceMode.h"
 #include "EventLoopWait.h"
+#include "views/common/DisplayColors.h"
+#include "views/common/RoleLabel.h"
 #include "views/crew/ChatComposer.h"
 #include "views/crew/CrewChatPanel.h"
 #include "views/crew/CrewOverlays.h"
@@ -210,6 +213,42 @@ TEST_F(CrewWindowTest, ASecondaryNamedLikeItsPrimarySaysSoOverTheMonitorAndInThe
         keep(tab.grab().toImage(), QStringLiteral("name-clash-crew-tab-%1.png").arg(appearance));
     }
     app->model().settings().setAppearance(AppearanceMode::system);
+}
+
+// Every text takes its colour from the appearance shown, also one whose panel could not be
+// used while the appearance changed: Automatic, then the other appearance, then this one,
+// all while standalone, and then the chat opened on a primary.
+TEST_F(CrewWindowTest, EveryTextFollowsAChangeOfAppearance)
+{
+    AppSettings& settings = app->model().settings();
+    window().resize(1300, 900);
+    for (const AppearanceMode shown : {AppearanceMode::light, AppearanceMode::dark}) {
+        crew().configure(CrewRole::standalone, "FOH", "");
+        for (const AppearanceMode mode : {AppearanceMode::system,
+                 shown == AppearanceMode::light ? AppearanceMode::dark : AppearanceMode::light, shown}) {
+            settings.setAppearance(mode);
+            QCoreApplication::processEvents();
+        }
+        crew().configure(CrewRole::primary, "FOH", "");
+        window().setShowsChat(true);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QString name = shown == AppearanceMode::light ? QStringLiteral("light") : QStringLiteral("dark");
+        keep(window().chatPanel().grab().toImage(), QStringLiteral("chat-panel-after-appearance-changes-%1.png").arg(name));
+
+        int checked = 0;
+        for (const QLabel* shownLabel : window().findChildren<QLabel*>()) {
+            const auto* label = dynamic_cast<const RoleLabel*>(shownLabel);
+            if (label == nullptr || !label->isVisible())
+                continue;
+            const QColor expected = DisplayColors::color(label->role(), label->parentWidget()->palette());
+            EXPECT_EQ(label->palette().color(label->foregroundRole()), expected)
+                << '"' << label->text().toStdString() << "\" in the " << name.toStdString() << " appearance";
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    }
+    settings.setAppearance(AppearanceMode::system);
 }
 
 } // namespace

@@ -44,14 +44,19 @@ inline std::vector<std::pair<QString, QPalette>> appearances()
 }
 
 // Gives the application a palette, as a change of appearance does, and the one before back
-// when it goes.
+// when it goes. The widgets hear of each change through the event loop.
 class AppearanceScope {
 public:
     explicit AppearanceScope(const QPalette& palette) : before_(QApplication::palette())
     {
         QApplication::setPalette(palette);
+        QApplication::processEvents();
     }
-    ~AppearanceScope() { QApplication::setPalette(before_); }
+    ~AppearanceScope()
+    {
+        QApplication::setPalette(before_);
+        QApplication::processEvents();
+    }
     AppearanceScope(const AppearanceScope&) = delete;
     AppearanceScope& operator=(const AppearanceScope&) = delete;
 

@@ -1,7 +1,8 @@
 #include "views/common/RoleLabel.h"
 
-#include <QApplication>
 #include <QEvent>
+
+#include "views/common/RoleColor.h"
 
 namespace viruro {
 
@@ -41,26 +42,15 @@ void RoleLabel::setSelected(bool selected)
 
 void RoleLabel::changeEvent(QEvent* event)
 {
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
-            || event->type() == QEvent::ParentChange)
-        && !applying_)
+    if (RoleColor::changesSurroundings(*event) && !applying_)
         applyColor();
     QLabel::changeEvent(event);
 }
 
 void RoleLabel::applyColor()
 {
-    // The role's colour is worked out from the surroundings' palette, not from our own,
-    // which already carries the last colour.
     applying_ = true;
-    // Drawn in the colour set here also where the surroundings would pick another role
-    // (in a list, a label would take the list's text colour).
-    setForegroundRole(QPalette::WindowText);
-    const QPalette base = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
-    QPalette own = palette();
-    own.setColor(QPalette::WindowText,
-        selected_ ? base.color(QPalette::HighlightedText) : DisplayColors::color(role_, base));
-    setPalette(own);
+    RoleColor::apply(*this, role_, selected_);
     applying_ = false;
 }
 

@@ -7,6 +7,7 @@
 
 #include "../audio/ScriptedAudioBackend.h"
 #include "SettingsFixture.h"
+#include "TestAppearances.h"
 #include "audio/AudioInput.h"
 #include "measurement/MeasurementPipeline.h"
 #include "views/common/DisplayColors.h"
@@ -113,6 +114,13 @@ TEST_F(CalibrationPane, ResetForgetsTheCalibrationButKeepsTheReferenceLevel)
     EXPECT_NE(text(*shown, "lastCalibrated"), "Never");
     ASSERT_TRUE(reset.isEnabled());
     const QColor red = DisplayColors::color(ColorRole::red, shown->palette());
+    EXPECT_EQ(reset.palette().color(QPalette::Active, QPalette::ButtonText), red);
+    {
+        // The red follows a change of appearance.
+        const AppearanceScope dark(darkPalette());
+        EXPECT_EQ(reset.palette().color(QPalette::Active, QPalette::ButtonText),
+            DisplayColors::color(ColorRole::red, darkPalette()));
+    }
     EXPECT_EQ(reset.palette().color(QPalette::Active, QPalette::ButtonText), red);
 
     reset.click();

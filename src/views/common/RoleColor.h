@@ -1,0 +1,20 @@
+#pragma once
+
+#include "views/common/DisplayColors.h"
+
+class QEvent;
+class QWidget;
+
+namespace viruro::RoleColor {
+
+// Draws `widget`'s text (its window-text role) in the colour of `role`, or in the
+// selection's text colour while `selected`. Each colour group gets the colour worked out
+// from the same group of the palette around the widget, so a text made while its panel was
+// disabled shows its role once the panel is enabled again.
+void apply(QWidget& widget, ColorRole role, bool selected = false);
+
+// Whether `event` may have changed the palette around a widget, so its colour is worked
+// out again.
+bool changesSurroundings(const QEvent& event);
+
+} // namespace viruro::RoleColor
