@@ -1,9 +1,11 @@
 #include "views/common/ElidedLabel.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include "platform/OutsideText.h"
+#include "views/common/RoleColor.h"
 
 namespace viruro {
 
@@ -29,6 +31,26 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    mode_ = mode;
+    update();
+}
+
+void ElidedLabel::setRole(ColorRole role)
+{
+    role_ = role;
+    applyColor();
+}
+
+void ElidedLabel::setSelected(bool selected)
+{
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    applyColor();
+}
+
 QString ElidedLabel::shownText() const
 {
     return fontMetrics().elidedText(text_, mode_, contentsRect().width());
@@ -51,6 +73,23 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(contentsRect(), static_cast<int>(alignment_), shownText());
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    if (RoleColor::changesSurroundings(*event) && !applying_)
+        applyColor();
+    QWidget::changeEvent(event);
+}
+
+void ElidedLabel::applyColor()
+{
+    if (!role_)
+        return;
+    applying_ = true;
+    RoleColor::apply(*this, *role_, selected_);
+    applying_ = false;
+    update();
 }
 
 } // namespace viruro

@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QFontMetricsF>
 
+#include "views/common/ElidedLabel.h"
 #include "views/common/text/ByteCountText.h"
 #include "views/common/text/DateTimeText.h"
 #include "views/common/text/DurationText.h"
@@ -37,8 +38,14 @@ QStringList RecordingRow::information(const Recording& recording, bool isRecordi
 RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date now, QWidget* parent) : QWidget(parent)
 {
     const ShowSession& session = recording.session;
-    auto* name = new RoleLabel(
-        fromOutside(session.name), Typography::font(TextStyle::body, QFont::DemiBold), ColorRole::primary, this);
+    // A name wider than the list ends in an ellipsis; the whole of it is its tooltip.
+    name_ = new ElidedLabel(this);
+    name_->setObjectName(QStringLiteral("name"));
+    name_->setFont(Typography::font(TextStyle::body, QFont::DemiBold));
+    name_->setElideMode(Qt::ElideRight);
+    name_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    name_->setRole(ColorRole::primary);
+    name_->setText(fromOutside(session.name));
     auto* start = new RoleLabel(DateTimeText::weekdayAndTime(session.start), Typography::font(TextStyle::subheadline),
         ColorRole::secondary, this);
 
@@ -62,12 +69,12 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 3, 4, 3);
     column->setSpacing(3);
-    column->addWidget(name);
+    column->addWidget(name_);
     column->addWidget(start);
     column->addLayout(line);
 
     // The duration and the size spoken in words.
-    QStringList spoken{name->text(), start->text()};
+    QStringList spoken{name_->text(), start->text()};
     if (isRecording) {
         spoken << parts.front();
     } else {
@@ -81,6 +88,7 @@ RecordingRow::RecordingRow(const Recording& recording, bool isRecording, Date no
 
 void RecordingRow::setSelected(bool selected)
 {
+    name_->setSelected(selected);
     for (RoleLabel* label : findChildren<RoleLabel*>())
         label->setSelected(selected);
 }

@@ -9,7 +9,7 @@
 
 namespace viruro {
 
-class RoleLabel;
+class ElidedLabel;
 
 // One recording in the recordings list: the show's name, when it started, and either how
 // long it ran and its size on disk or, while it is still being recorded, a red "Recording".
@@ -26,6 +26,9 @@ public:
 
     // Draws the texts in the selection's text colour while the row is selected.
     void setSelected(bool selected);
+
+private:
+    ElidedLabel* name_;
 };
 
 } // namespace viruro

@@ -34,6 +34,7 @@ RecordingsView::RecordingsView(Environment environment, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setAccessibleName(QStringLiteral("Recordings"));
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     emptyLibrary_ = new ContentUnavailableView(Symbol::waveform, QStringLiteral("No Recordings"),
         QStringLiteral("Start a session to record a show's audio, levels and spectrum."));
     emptyLibrary_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -133,7 +134,9 @@ void RecordingsView::showRecordings()
             auto* item = new QListWidgetItem(list_);
             item->setData(folderRole, recording.folderName());
             auto* row = new RecordingRow(recording, isRecordingInProgress(recording), now);
-            item->setSizeHint(row->sizeHint());
+            // As wide as the row can shrink: the row takes the list's width, and a long name
+            // ends in an ellipsis rather than making the list scroll sideways.
+            item->setSizeHint(QSize(row->minimumSizeHint().width(), row->sizeHint().height()));
             item->setData(Qt::AccessibleTextRole, row->accessibleName());
             list_->setItemWidget(item, row);
         }

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "BidiReading.h"
 #include "EventLoopWait.h"
 #include "RecordingFixture.h"
+#include "TestAppearances.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "meter/MeterModel.h"
@@ -20,6 +22,7 @@
 #include "sessions/SessionStore.h"
 #include "views/common/ContentUnavailableView.h"
 #include "views/common/DisplayColors.h"
+#include "views/common/ElidedLabel.h"
 #include "views/common/RoleLabel.h"
 #include "views/recordings/RecordingsView.h"
 #include "views/recordings/ReplayContent.h"
@@ -97,8 +100,12 @@ protected:
         for (int row = 0; row < list.count(); ++row) {
             if (list.item(row)->data(Qt::UserRole).toString() != folder)
                 continue;
-            const QList<RoleLabel*> labels = list.itemWidget(list.item(row))->findChildren<RoleLabel*>();
-            return !labels.isEmpty() && std::all_of(labels.begin(), labels.end(), [&](const RoleLabel* label) {
+            QList<QWidget*> labels;
+            for (QWidget* child : list.itemWidget(list.item(row))->findChildren<QWidget*>()) {
+                if (dynamic_cast<RoleLabel*>(child) != nullptr || dynamic_cast<ElidedLabel*>(child) != nullptr)
+                    labels << child;
+            }
+            return !labels.isEmpty() && std::all_of(labels.begin(), labels.end(), [&](const QWidget* label) {
                 return label->palette().color(label->foregroundRole()) == list.palette().color(QPalette::HighlightedText);
             });
         }
@@ -158,6 +165,40 @@ TEST_F(RecordingsViewTest, SelectingARowOpensItsReplayAndAnotherRowReplacesIt)
     EXPECT_EQ(fixture.made.size(), 2u);
 }
 
+// A show name wider than the sidebar ends in an ellipsis, with the whole name in its
+// tooltip, selected or not, and the list never scrolls sideways.
+TEST_F(RecordingsViewTest, ALongShowNameEndsInAnEllipsisAndTheListNeverScrollsSideways)
+{
+    const QString name = QStringLiteral("Saturday Matinee with the understudy cast and orchestra");
+    const Recording matinee = fixture.record(name.toStdString(), at(0), 20);
+    fixture.record("Evening", at(3600), 20);
+    for (const auto& [appearance, palette] : appearances()) {
+        const AppearanceScope scope(palette);
+        auto view = makeView();
+        show(*view);
+        click(view->list(), matinee.folderName());
+        ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 10s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        keepRender(view->grab().toImage(), QStringLiteral("recordings-long-name-%1.png").arg(appearance));
+
+        QListWidget& list = view->list();
+        EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+        const int row = list.currentRow();
+        ASSERT_GE(row, 0);
+        QWidget* shown = list.itemWidget(list.item(row));
+        ASSERT_NE(shown, nullptr);
+        auto* label = dynamic_cast<ElidedLabel*>(shown->findChild<QWidget*>(QStringLiteral("name")));
+        ASSERT_NE(label, nullptr);
+        const QString shownWords = test::words(label->shownText());
+        EXPECT_TRUE(shownWords.endsWith(QChar(0x2026))) << shownWords.toStdString();
+        EXPECT_TRUE(name.startsWith(shownWords.chopped(1))) << shownWords.toStdString();
+        EXPECT_EQ(test::words(label->toolTip()), name);
+        EXPECT_EQ(test::words(label->accessibleName()), name);
+        EXPECT_LE(label->mapTo(list.viewport(), QPoint(label->width(), 0)).x(), list.viewport()->width());
+        EXPECT_TRUE(drawnAsSelected(list, matinee.folderName()));
+    }
+}
+
 TEST_F(RecordingsViewTest, TheSessionBeingRecordedCannotBeReplayedOrBinnedUntilItEnds)
 {
     auto [running, view] = selectRunningShow();
@@ -196,7 +237,9 @@ TEST_F(RecordingsViewTest, TheSessionBeingRecordedCannotBeReplayedOrBinnedUntilI
 TEST_F(RecordingsViewTest, AReplayOpenedAsTheSessionEndsTakesUpItsFinishedDocument)
 {
     // The document in the running show's folder was written when it started, without cues.
-    auto [running, view] = selectRunningShow();
+    auto shown = selectRunningShow();
+    const Recording& running = shown.first;
+    RecordingsView* view = shown.second.get();
 
     // Ending it replays what the library listed so far, until the rescan brings the
     // document as the session was saved at its end, with its cue.
