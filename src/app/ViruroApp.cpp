@@ -80,11 +80,8 @@ void ViruroApp::registerWindows()
     windows_->add({WindowIdentifier::history, QStringLiteral("Cue History"), QSize(720, 420),
         QKeySequence(QStringLiteral("Ctrl+Y")), true,
         [this] { return new CueHistoryView(model_->sessions(), model_->clock()); }});
-    windows_->add({WindowIdentifier::help, QStringLiteral("Viruro Live Help"), QSize(560, 640), {}, false, [] {
-        auto* help = new HelpView();
-        WindowRegistry::closeWithKeys(*help);
-        return help;
-    }});
+    windows_->add({WindowIdentifier::help, QStringLiteral("Viruro Live Help"), QSize(560, 640), {}, false,
+        [] { return new HelpView(); }});
     SettingsView::registerWindow(*windows_, *model_);
     RecordingsView::registerWindow(*windows_, *model_);
     DanteDevicesView::registerWindow(*windows_, model_->settings(), model_->dante());

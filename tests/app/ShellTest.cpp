@@ -138,19 +138,33 @@ TEST_F(ShellTest, WindowsOpenOnceByIdentifierFromTheirCommands)
     }
 }
 
-TEST_F(ShellTest, EscapeAndControlWCloseTheHelpAndSettingsWindows)
+TEST_F(ShellTest, EscapeAndControlWCloseEveryWindowButTheMainOne)
 {
     ViruroApp app(*qApp, makeModel());
-    for (const QString& identifier : {WindowIdentifier::help, WindowIdentifier::settings}) {
+    app.show();
+    std::vector<QString> identifiers;
+    for (const WindowRegistry::Window& registered : app.windows().windows()) {
+        if (registered.identifier != WindowIdentifier::main)
+            identifiers.push_back(registered.identifier);
+    }
+    EXPECT_EQ(identifiers.size(), 5u);
+    for (const QString& identifier : identifiers) {
         for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
             const QPointer<QWidget> window = app.windows().open(identifier);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000)) << identifier.toStdString();
             QTest::keySequence(window->windowHandle(), keys);
             EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }, std::chrono::seconds(10)))
                 << identifier.toStdString() << " stays open after " << keys.toString().toStdString();
             EXPECT_EQ(app.windows().find(identifier), nullptr);
         }
     }
+    // The main window stays: closing it ends the program.
+    MainWindow& main = app.mainWindow();
+    app.bringToFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 10000));
+    QTest::keySequence(main.windowHandle(), QKeySequence(Qt::Key_Escape));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.isVisible());
 }
 
 TEST_F(ShellTest, TheErrorAlertShowsTheMessageAndClearsItWhenClosed)

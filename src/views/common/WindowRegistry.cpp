@@ -28,9 +28,9 @@ void WindowRegistry::add(Window window)
     emit windowsChanged();
 }
 
-void WindowRegistry::adopt(const QString& identifier, QWidget* window, QKeySequence shortcut)
+void WindowRegistry::adopt(const QString& identifier, QWidget* window, const QKeySequence& shortcut)
 {
-    add(Window{identifier, window->windowTitle(), {}, std::move(shortcut), true, {}});
+    add(Window{identifier, window->windowTitle(), {}, shortcut, true, {}});
     if (Entry* known = entry(identifier)) {
         known->window = window;
         known->owned = false;
@@ -65,6 +65,7 @@ QWidget* WindowRegistry::open(const QString& identifier)
             return nullptr;
         window->setParent(nullptr, window->windowFlags() | Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        closeWithKeys(*window);
         window->setWindowTitle(registered->title);
         if (registered->defaultSize.isValid())
             window->resize(registered->defaultSize);

@@ -25,6 +25,8 @@ inline const QString settings = QStringLiteral("settings");
 
 // The program's windows by identifier, each a single window: opening one that is open
 // brings it to the front, opening one that is not creates it afresh from its factory.
+// Every window it makes closes with Escape and Ctrl+W, as a utility window on a Linux
+// desktop does; the main window, which it only adopts, does not.
 // A closed window is destroyed, so its content starts anew the next time (a replay stops
 // with its window). Main thread only.
 class WindowRegistry final : public QObject {
@@ -52,7 +54,7 @@ public:
     // open window stays open until it is closed).
     void add(Window window);
     // A window made elsewhere (the main window) that the registry raises by its identifier.
-    void adopt(const QString& identifier, QWidget* window, QKeySequence shortcut = {});
+    void adopt(const QString& identifier, QWidget* window, const QKeySequence& shortcut = {});
 
     bool contains(const QString& identifier) const;
     // In the order of registration.
@@ -63,10 +65,6 @@ public:
     QWidget* open(const QString& identifier);
     // The open window of that identifier, or null.
     QWidget* find(const QString& identifier) const;
-
-    // Escape and Ctrl+W close the window that shows `content`, as a utility window on a
-    // Linux desktop closes.
-    static void closeWithKeys(QWidget& content);
 
 signals:
     void windowsChanged();
@@ -79,6 +77,8 @@ private:
         bool owned = true;
     };
 
+    // Escape and Ctrl+W close the window that shows `content`.
+    static void closeWithKeys(QWidget& content);
     const Window* registration(const QString& identifier) const;
     Entry* entry(const QString& identifier);
 

@@ -164,11 +164,7 @@ void SettingsView::registerWindow(WindowRegistry& registry, AppModel& model)
         .defaultSize = {},
         .shortcut = QKeySequence(QKeySequence::Preferences),
         .listedInWindowMenu = false,
-        .makeContent = [&model] {
-            auto* view = new SettingsView(model);
-            WindowRegistry::closeWithKeys(*view);
-            return view;
-        }});
+        .makeContent = [&model] { return new SettingsView(model); }});
 }
 
 } // namespace viruro
