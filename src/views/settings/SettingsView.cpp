@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -154,7 +156,38 @@ void SettingsView::fitHeight()
         const int room = screen->availableGeometry().height() - frame;
         if (shown->height() > room)
             shown->resize(shown->width(), std::max(room, shown->minimumSizeHint().height()));
+        // It grows downward: near the bottom of the screen it moves up instead.
+        if (shown == this && isVisible())
+            keepWithin(screen->availableGeometry());
     }
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_ || !isWindow() || event->spontaneous())
+        return;
+    placed_ = true;
+    // Where a window manager would put it is anybody's guess, partly off the screen
+    // included: it opens centred on the screen of the window it was opened from.
+    const QWidget* opener = QApplication::activeWindow();
+    const QScreen* screen = opener != nullptr && opener != this ? opener->screen() : this->screen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+    keepWithin(area);
+}
+
+void SettingsView::keepWithin(const QRect& area)
+{
+    const QRect frame = frameGeometry();
+    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.x() || y != frame.y())
+        move(x, y);
 }
 
 void SettingsView::registerWindow(WindowRegistry& registry, AppModel& model)

@@ -27,7 +27,8 @@ class WindowRegistry;
 // The settings window's content: one tab per group of settings, each a pane bound
 // straight to the settings, so the window holds nothing of its own and saves nothing when
 // it closes. The tabs stand in a row of symbols over their labels; the width is fixed and
-// the height follows the pane shown.
+// the height follows the pane shown. As a window it opens centred on the screen of the
+// window it was opened from and stays within that screen's free area as it grows.
 class SettingsView final : public QWidget {
     Q_OBJECT
 
@@ -74,15 +75,19 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void fitHeight();
+    // Moves the window, frame and all, as little as it takes to lie within `area`.
+    void keepWithin(const QRect& area);
 
     DataSettings* data_;
     QButtonGroup* buttons_;
     // Only the pane shown is visible, so only its size counts.
     std::vector<QWidget*> panes_;
     int current_ = -1;
+    bool placed_ = false;
 };
 
 } // namespace viruro

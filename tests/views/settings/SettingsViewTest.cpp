@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include <QDialog>
 #include <QLabel>
@@ -8,13 +9,16 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "../audio/ScriptedAudioBackend.h"
 #include "EventLoopWait.h"
 #include "SettingsFixture.h"
+#include "TestAppearances.h"
 #include "common/Clock.h"
 #include "mics/MicMonitor.h"
 #include "model/AppModel.h"
@@ -53,7 +57,7 @@ struct SettingsWindow : SettingsFixture {
     // A tenth of a second of a calibrator tone at `dbfs`, as the capture would hand it over.
     void play(double dbfs, double seconds)
     {
-        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
+        for (long i = 0; i < std::lround(seconds * 10); ++i) {
             clock.advance(Seconds(0.1));
             MeasurementInterval interval;
             interval.sampleCount = 4800;
@@ -211,5 +215,69 @@ TEST_F(SettingsWindow, ALongReceiverListScrollsInTheMicsTabAndTheWindowStaysOnTh
     for (const QWidget* row : shown) {
         const int needs = row->hasHeightForWidth() ? row->heightForWidth(row->width()) : row->minimumSizeHint().height();
         EXPECT_GE(row->height(), needs);
+    }
+}
+
+namespace {
+
+// The screen's free area at a quarter of its size, the window drawn where it stands: what
+// lies outside the free area is on the darker ground.
+QImage placement(QWidget& window)
+{
+    const QRect area = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QRect all = area.united(frame);
+    QImage image(all.size() / 4, QImage::Format_ARGB32);
+    image.fill(QColor(60, 60, 60));
+    QPainter painter(&image);
+    painter.scale(0.25, 0.25);
+    painter.translate(-all.topLeft());
+    painter.fillRect(area, QColor(200, 210, 225));
+    painter.setOpacity(0.9);
+    painter.drawImage(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()), window.grab().toImage());
+    painter.setOpacity(1);
+    painter.setPen(QPen(Qt::red, 8));
+    painter.drawRect(frame);
+    return image;
+}
+
+} // namespace
+
+// Wherever the window manager would put it, the window opens within the screen's free area
+// and stays there as its tabs grow: one near the bottom-right corner moves up.
+TEST_F(SettingsWindow, OpensAndStaysWithinTheScreen)
+{
+    for (const auto& [appearance, palette] : appearances()) {
+        const AppearanceScope scope(palette);
+        WindowRegistry registry;
+        SettingsView::registerWindow(registry, *model);
+        auto* view = qobject_cast<SettingsView*>(registry.open(WindowIdentifier::settings));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 10000));
+        const QRect area = view->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(view->frameGeometry())) << "opened at " << view->frameGeometry().x() << ","
+                                                           << view->frameGeometry().y();
+        keepRender(placement(*view), QStringLiteral("settings-placement-opened-%1.png").arg(appearance));
+
+        // 1420, 1020 on a screen of 1920 × 1200.
+        view->move(area.right() + 1 - SettingsView::fixedWidth, area.bottom() + 1 - 180);
+        QApplication::processEvents();
+        int tallest = 0;
+        int tallestHeight = 0;
+        for (int i = 0; i < view->tabCount(); ++i) {
+            view->tabButton(i).click();
+            QApplication::processEvents();
+            const QRect frame = view->frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << view->tabButton(i).text().toStdString() << " at " << frame.x() << ","
+                                              << frame.y() << " " << frame.width() << " × " << frame.height();
+            if (frame.height() > tallestHeight) {
+                tallest = i;
+                tallestHeight = frame.height();
+            }
+        }
+        view->tabButton(tallest).click();
+        QApplication::processEvents();
+        keepRender(placement(*view), QStringLiteral("settings-placement-grown-%1.png").arg(appearance));
+        view->close();
     }
 }
