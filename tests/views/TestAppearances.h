@@ -10,6 +10,9 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
+
+#include "EventLoopWait.h"
 
 namespace viruro::test {
 
@@ -73,6 +76,16 @@ inline void keepRender(const QImage& image, const QString& name)
         return;
     QDir().mkpath(folder);
     image.save(QDir(folder).filePath(name));
+}
+
+// Keeps a picture of `widget` once its transitions (fades, colour changes) have run, when
+// pictures are kept at all; the tests never wait on this.
+inline void keepRenderSettled(QWidget& widget, const QString& name)
+{
+    if (qEnvironmentVariable("VIRURO_WRITE_RENDERS").isEmpty())
+        return;
+    runEventLoop(std::chrono::milliseconds(1000));
+    keepRender(widget.grab().toImage(), name);
 }
 
 } // namespace viruro::test

@@ -437,6 +437,9 @@ void MonitorView::applyScale()
     readoutLayout_->setSpacing(px(10));
     readout_->setNumberSize(132 * scale);
     feedback_->setScale(scale);
+    // The banner's line is kept while no warning shows, so the readout stays put as a
+    // warning comes and goes.
+    feedback_->setMinimumHeight(feedback_->shownHeight());
     noSignal_->setFont(Typography::font(14 * scale));
 
     graphRowLayout_->setSpacing(px(36));

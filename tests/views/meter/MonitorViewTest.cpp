@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
 #include "MeterFeed.h"
+#include "TestAppearances.h"
 #include "model/AppSettings.h"
 #include "meter/MeterModel.h"
 #include "qlab/QLabClient.h"
 #include "views/meter/AudioNotice.h"
 #include "views/meter/DimmingOverlay.h"
+#include "views/meter/FeedbackWarningView.h"
 #include "views/meter/LevelReadout.h"
 #include "views/meter/MonitorView.h"
 #include "views/meter/NoticeView.h"
@@ -122,6 +125,48 @@ TEST_F(MonitorViewTest, NoticeReplacesTheReadoutAndReportsItsAction)
     monitor.setAudioNotice(std::nullopt);
     EXPECT_TRUE(monitor.readout().isVisible());
     EXPECT_FALSE(monitor.noticeView().isVisible());
+}
+
+// The readout stays where it is as the feedback warning comes and goes, at the smallest
+// size and a large one.
+TEST_F(MonitorViewTest, TheReadoutStaysPutAsTheFeedbackWarningComesAndGoes)
+{
+    double t = 0;
+    const auto feed = [&](double seconds, const MeasurementInterval& each) {
+        for (const double end = t + seconds; t < end; t += 0.1)
+            meter.ingest(each, test::at(t));
+    };
+    const MeasurementInterval plain = test::withSpectrum(test::flatSpectrum(50, 1000), 88);
+    const MeasurementInterval ringing = test::withSpectrum(test::flatSpectrum(50, 1000, test::feedbackTone()), 88);
+    for (const auto& [appearance, palette] : test::appearances()) {
+        const test::AppearanceScope scope(palette);
+        for (const QSize size : {QSize(480, 600), QSize(900, 1100)}) {
+            const QString name = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(appearance);
+            MonitorView monitor(meter, settings, qlab, clock);
+            monitor.resize(size);
+            monitor.show();
+            feed(1, plain);
+            const auto place = [&] {
+                QApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                return QRect(monitor.readout().mapTo(&monitor, QPoint(0, 0)), monitor.readout().size());
+            };
+            const QRect before = place();
+            test::keepRenderSettled(monitor, QStringLiteral("monitor-without-warning-%1.png").arg(name));
+
+            feed(1.5, ringing);
+            ASSERT_TRUE(meter.feedbackWarning());
+            EXPECT_EQ(place(), before) << name.toStdString() << ": the warning came";
+            test::keepRenderSettled(monitor, QStringLiteral("monitor-with-warning-%1.png").arg(name));
+
+            meter.setDetectsFeedback(false);
+            meter.setDetectsFeedback(true);
+            feed(0.5, plain);
+            ASSERT_TRUE(test::waitUntil([&] { return monitor.findChild<FeedbackWarningView*>()->shownTitle().isEmpty(); },
+                test::patience));
+            EXPECT_EQ(place(), before) << name.toStdString() << ": the warning went";
+        }
+    }
 }
 
 TEST_F(MonitorViewTest, TheQLabStatusStaysWholeInTheTopTrailingCornerAsItsTextChanges)
