@@ -1,5 +1,6 @@
 #include "views/common/StatusLabel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -35,10 +36,19 @@ void StatusLabel::set(const QString& text, ColorRole color, std::optional<QStrin
     update();
 }
 
+double StatusLabel::gap() const
+{
+    // A bullet typed before the word would stand a space and its own side bearing away from
+    // it; the dot keeps that room, so the two never read as one ("•Elevated").
+    const QFontMetricsF metrics(font());
+    const double typed = metrics.horizontalAdvance(QStringLiteral("\u2022 ")) - metrics.boundingRect(QChar(0x2022)).right();
+    return std::max(spacing, std::ceil(typed));
+}
+
 QSize StatusLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(static_cast<int>(std::ceil(dotSize + spacing + metrics.horizontalAdvance(text_))) + 1,
+    return QSize(static_cast<int>(std::ceil(dotSize + gap() + metrics.horizontalAdvance(text_))) + 1,
         static_cast<int>(std::ceil(std::max(metrics.height(), dotSize))));
 }
 
@@ -51,7 +61,8 @@ void StatusLabel::paintEvent(QPaintEvent*)
     painter.setBrush(DisplayColors::color(color_, palette()));
     painter.drawEllipse(QRectF(0, middle - dotSize / 2, dotSize, dotSize));
     painter.setPen(DisplayColors::color(ColorRole::secondary, palette()));
-    painter.drawText(QRectF(dotSize + spacing, 0, width() - dotSize - spacing, height()),
+    const double textLeft = dotSize + gap();
+    painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
 }
 

@@ -10,7 +10,7 @@
 namespace viruro {
 
 // A coloured dot and a status word in the secondary colour, in the font of the view
-// around it. The screen reader hears the spoken form when there is one, else the word.
+// around it, a space apart. The screen reader hears the spoken form when there is one, else the word.
 class StatusLabel final : public QWidget {
 public:
     explicit StatusLabel(QWidget* parent = nullptr);
@@ -31,7 +31,11 @@ protected:
 
 private:
     static constexpr double dotSize = 6;
+    // The least room between the dot and the word.
     static constexpr double spacing = 5;
+
+    // The room between the dot and the word in the present font.
+    double gap() const;
 
     QString text_;
     ColorRole color_ = ColorRole::secondary;

@@ -156,6 +156,7 @@ void LevelGraph::paintEvent(QPaintEvent*)
     rule.setCapStyle(Qt::FlatCap);
     rule.setJoinStyle(Qt::MiterJoin);
     painter.setFont(labelFont);
+    const double leastGap = ChartAxes::leastLabelGap(labelFont);
     std::optional<double> lastRight;
     for (const auto& marker : markers_) {
         const double at = std::clamp(xOf(marker.date), plot.left(), plot.right());
@@ -166,7 +167,7 @@ void LevelGraph::paintEvent(QPaintEvent*)
         const QString label = fromOutside(marker.label);
         const double labelWidth = labelMetrics.horizontalAdvance(label);
         const double left = std::max(plot.left(), std::min(at, plot.right() - labelWidth));
-        if (lastRight && left < *lastRight + ChartAxes::leastLabelGap)
+        if (lastRight && left < *lastRight + leastGap)
             continue;
         painter.setPen(DisplayColors::color(ColorRole::tertiary, colors));
         painter.drawText(QPointF(left, plot.top() - 2 - labelMetrics.descent()), label);

@@ -109,6 +109,24 @@ std::vector<int> inkRuns(const QImage& image, const QRect& area, Qt::Orientation
     return runs;
 }
 
+// The spans of columns that hold anything but white, first and last column of each.
+std::vector<std::pair<int, int>> inkSpans(const QImage& image)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = image.pixel(x, y) != qRgb(255, 255, 255);
+        if (!ink)
+            continue;
+        if (!spans.empty() && spans.back().second == x - 1)
+            spans.back().second = x;
+        else
+            spans.emplace_back(x, x);
+    }
+    return spans;
+}
+
 template <typename T>
 T& namedChild(QWidget& parent, const char* name)
 {
@@ -351,6 +369,56 @@ TEST_F(Displays, ASqueezedLevelGraphNeverRunsItsLabelsTogether)
     EXPECT_GE(cues.size(), 1u);
     for (int run : cues)
         EXPECT_LE(run, metrics.horizontalAdvance("12") + 2) << "two cue labels ran together";
+}
+
+// Two cue labels closer than a space's width would read as one label ("1" and "5" as "15"):
+// the later one is left out. A space apart, both stand.
+TEST_F(Displays, CueLabelsKeepASpaceBetweenThem)
+{
+    const QSize size(240, 54);
+    const QFontMetricsF metrics(Typography::font(TextStyle::caption2));
+    const double space = metrics.horizontalAdvance(QLatin1Char(' '));
+    // The narrow case is still more than two pixels apart.
+    for (const auto& [gap, labels] : {std::pair{space - 0.8, 1u}, {space + 0.5, 2u}}) {
+        MeterModel shown(clock);
+        shown.setGraphDuration(30);
+        for (int k = 0; k <= 400; ++k)
+            shown.ingest(interval(70), at(0.1 * k));
+        LevelGraph graph(shown, clock);
+        graph.resize(size);
+        const QRectF plot = graph.plotArea();
+        shown.addMarker("1", at(20));
+        shown.addMarker("5", at(20 + (metrics.horizontalAdvance("1") + gap) * 30 / plot.width()));
+        const QImage image = render(graph, size);
+        const int labelsLeft = static_cast<int>(std::ceil(plot.right() + ChartAxes::labelGap));
+        const QRect strip(0, 0, labelsLeft, static_cast<int>(plot.top()) - 2);
+        EXPECT_EQ(inkRuns(image, strip, Qt::Horizontal).size(), labels) << "cue labels " << gap << " px apart";
+    }
+}
+
+// The status dot stands a space before its word, as a typed bullet would, at every size the
+// readout's description takes.
+TEST_F(Displays, AStatusDotKeepsASpaceBeforeItsWord)
+{
+    for (const double size : {11.0, 15.0, 40.0}) {
+        const QFont font = Typography::font(size);
+        StatusLabel label(QStringLiteral("Elevated"), ColorRole::orange);
+        label.setFont(font);
+        const QImage drawn = render(label, label.sizeHint());
+        const std::vector<std::pair<int, int>> dot = inkSpans(drawn);
+
+        QImage typed(drawn.size() + QSize(static_cast<int>(size), 0), QImage::Format_ARGB32_Premultiplied);
+        typed.fill(Qt::white);
+        QPainter painter(&typed);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(typed.rect()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u2022 Elevated"));
+        painter.end();
+        const std::vector<std::pair<int, int>> bullet = inkSpans(typed);
+        ASSERT_GE(dot.size(), 2u);
+        ASSERT_GE(bullet.size(), 2u);
+        EXPECT_GE(dot[1].first - dot[0].second, bullet[1].first - bullet[0].second) << size << " px";
+    }
 }
 
 TEST_F(Displays, SpectrumViewFollowsTheStyleAndResolutionSettings)

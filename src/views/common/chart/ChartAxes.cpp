@@ -99,6 +99,11 @@ void drawFrequencyGrid(QPainter& painter, const QRectF& plot, const LogScale& x,
     painter.restore();
 }
 
+double leastLabelGap(const QFont& font)
+{
+    return QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+}
+
 void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& x,
     const std::vector<AxisMark>& marks, const QFont& font, const QColor& color)
 {
@@ -111,11 +116,12 @@ void drawFrequencyLabels(QPainter& painter, const QRectF& plot, const LogScale& 
 {
     painter.setPen(color);
     // In a narrow chart a label that would run into the one before it is left out.
+    const double gap = leastLabelGap(font);
     std::optional<double> lastRight;
     for (const auto& mark : marks) {
         const double width = texts.width(mark.label, font);
         const double left = x(mark.value) - width / 2;
-        if (lastRight && left < *lastRight + leastLabelGap)
+        if (lastRight && left < *lastRight + gap)
             continue;
         texts.draw(painter, QPointF(left, plot.bottom() + 2), mark.label, font);
         lastRight = left + width;

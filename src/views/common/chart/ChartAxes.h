@@ -26,9 +26,9 @@ struct AxisMark {
 namespace ChartAxes {
 
 constexpr double labelGap = 4;
-// The least room between two labels side by side; one closer to the label before it is
-// left out.
-constexpr double leastLabelGap = 2;
+// The least room between two labels side by side, a space of their font, so that they
+// never read as one ("1" and "5" as "15"); one closer to the label before it is left out.
+double leastLabelGap(const QFont& font);
 
 // The width the trailing labels take beside the plot, gap included.
 double trailingLabelWidth(const std::vector<AxisMark>& marks, const QFont& font);
