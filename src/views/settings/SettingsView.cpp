@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -156,10 +157,17 @@ void SettingsView::fitHeight()
         const int room = screen->availableGeometry().height() - frame;
         if (shown->height() > room)
             shown->resize(shown->width(), std::max(room, shown->minimumSizeHint().height()));
-        // It grows downward: near the bottom of the screen it moves up instead.
-        if (shown == this && isVisible())
-            keepWithin(screen->availableGeometry());
     }
+}
+
+void SettingsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // It grows downward: near the bottom of the screen it moves up instead. Where the user
+    // put it is left alone otherwise.
+    if (isWindow() && isVisible() && event->size().height() > event->oldSize().height())
+        if (const QScreen* shown = screen())
+            keepWithin(shown->availableGeometry());
 }
 
 void SettingsView::showEvent(QShowEvent* event)

@@ -243,8 +243,8 @@ QImage placement(QWidget& window)
 
 } // namespace
 
-// Wherever the window manager would put it, the window opens within the screen's free area
-// and stays there as its tabs grow: one near the bottom-right corner moves up.
+// The window opens within the screen's free area and stays there as its tabs grow: one in
+// the bottom-right corner moves up.
 TEST_F(SettingsWindow, OpensAndStaysWithinTheScreen)
 {
     for (const auto& [appearance, palette] : appearances()) {
@@ -259,9 +259,12 @@ TEST_F(SettingsWindow, OpensAndStaysWithinTheScreen)
                                                            << view->frameGeometry().y();
         keepRender(placement(*view), QStringLiteral("settings-placement-opened-%1.png").arg(appearance));
 
-        // 1420, 1020 on a screen of 1920 × 1200.
-        view->move(area.right() + 1 - SettingsView::fixedWidth, area.bottom() + 1 - 180);
+        // Put in the bottom-right corner, as a window manager may: about 1420, 1020 on a
+        // screen of 1920 × 1200.
+        const QSize opened = view->frameGeometry().size();
+        view->move(area.right() + 1 - opened.width(), area.bottom() + 1 - opened.height());
         QApplication::processEvents();
+        ASSERT_TRUE(area.contains(view->frameGeometry()));
         int tallest = 0;
         int tallestHeight = 0;
         for (int i = 0; i < view->tabCount(); ++i) {
