@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -307,14 +309,24 @@ TEST_F(EWDXReceiverClientTest, AHandshakeThatNeverEndsIsGivenUpAtTheRequestTimeo
     ASSERT_TRUE(silent.listen());
     timing = EWDXClientTiming{100ms, 300ms, 600ms};
     makeClient("", silent.host());
+    // The moments the client gives a request up, taken on its own thread as it does so: when
+    // the listener happens to notice a connection says nothing of the client's schedule.
+    auto* manager = client->findChild<QNetworkAccessManager*>();
+    ASSERT_NE(manager, nullptr);
+    QElapsedTimer sinceStart;
+    std::vector<std::chrono::milliseconds> givenUpAt;
+    QObject::connect(manager, &QNetworkAccessManager::finished,
+        [&] { givenUpAt.push_back(std::chrono::milliseconds(sinceStart.elapsed())); });
+    sinceStart.start();
     client->start();
     // Each attempt's connection is given up after the request timeout and closed; the next
     // one follows the retry delay later.
-    ASSERT_TRUE(waitFor([&] { return silent.accepted() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return givenUpAt.size() >= 3 && silent.accepted() >= 3; }));
     ASSERT_TRUE(waitFor([&] { return silent.open() <= 1; }));
-    const auto& at = silent.acceptedAt();
-    for (std::size_t i = 1; i < at.size(); ++i)
-        EXPECT_GE(at[i] - at[i - 1], (timing.requestTimeout + timing.retryDelay) * 9 / 10);
+    // Timers keep milliseconds, and may round the last one either way.
+    EXPECT_GE(givenUpAt[0], timing.requestTimeout * 9 / 10);
+    for (std::size_t i = 1; i < givenUpAt.size(); ++i)
+        EXPECT_GE(givenUpAt[i] - givenUpAt[i - 1], (timing.requestTimeout + timing.retryDelay) * 9 / 10);
     EXPECT_TRUE(reachability.empty()) << "never reachable, never told";
     EXPECT_TRUE(problems.empty()) << "a transport failure has no sentence";
 }

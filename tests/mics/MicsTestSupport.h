@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -51,11 +50,9 @@ class SilentListener {
 public:
     bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0)
     {
-        clock_.start();
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 sockets_.emplace_back(socket);
-                acceptedAt_.push_back(std::chrono::milliseconds(clock_.elapsed()));
             }
         });
         return server_.listen(address, port);
@@ -65,8 +62,6 @@ public:
         return server_.serverAddress().toString().toStdString() + ":" + std::to_string(server_.serverPort());
     }
     int accepted() const { return static_cast<int>(sockets_.size()); }
-    // When each connection came, from listen().
-    const std::vector<std::chrono::milliseconds>& acceptedAt() const { return acceptedAt_; }
     // The connections that the client has not closed.
     int open() const
     {
@@ -82,9 +77,7 @@ public:
 
 private:
     QTcpServer server_;
-    QElapsedTimer clock_;
     std::vector<std::unique_ptr<QTcpSocket>> sockets_;
-    std::vector<std::chrono::milliseconds> acceptedAt_;
 };
 
 // A state message naming channel `index`'s warnings.
