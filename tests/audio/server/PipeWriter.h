@@ -5,7 +5,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <thread>
 #include <vector>
@@ -43,18 +45,32 @@ public:
         int waiting = 0;
         return done_ && ioctl(descriptor_, FIONREAD, &waiting) == 0 && waiting == 0;
     }
-    void start()
+    // Writes as fast as the pipe takes the samples, or, given a rate, no faster than a
+    // source of that many samples a second would deliver them.
+    void start(std::size_t samplesPerSecond = 0)
     {
-        thread_ = std::thread([this] {
+        thread_ = std::thread([this, samplesPerSecond] {
             const auto* bytes = reinterpret_cast<const char*>(samples_.data());
-            std::size_t left = samples_.size() * sizeof(float);
+            const std::size_t total = samples_.size() * sizeof(float);
+            std::size_t left = total;
+            const auto started = std::chrono::steady_clock::now();
             // Non-blocking with a short poll, so a source that stops reading (a failed test)
             // cannot keep the test waiting on a full pipe forever.
             while (left > 0 && !stopping_) {
+                std::size_t allowed = left;
+                if (samplesPerSecond > 0) {
+                    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+                    const auto due = static_cast<std::size_t>(elapsed.count() * double(samplesPerSecond)) * sizeof(float);
+                    allowed = std::min(left, due > total - left ? due - (total - left) : 0);
+                    if (allowed == 0) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        continue;
+                    }
+                }
                 pollfd writable{descriptor_, POLLOUT, 0};
                 if (poll(&writable, 1, 100) <= 0)
                     continue;
-                const ssize_t written = write(descriptor_, bytes, std::min<std::size_t>(left, 19200));
+                const ssize_t written = write(descriptor_, bytes, std::min<std::size_t>(allowed, 19200));
                 if (written < 0 && errno == EAGAIN)
                     continue;
                 if (written <= 0)

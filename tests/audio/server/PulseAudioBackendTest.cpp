@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -164,15 +163,14 @@ TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
             samples[i] = std::ldexp(static_cast<float>(first + i), -20);
         return samples;
     };
+    // Written by the capture thread only, read by the test as it goes: each on its own.
     std::atomic<bool> stuck{true};
-    std::mutex mutex;
-    std::int64_t lastNumber = 0;
-    std::int64_t delivered = 0;
-    std::int64_t reportedLost = 0;
+    std::atomic<std::int64_t> lastNumber = 0;
+    std::atomic<std::int64_t> delivered = 0;
+    std::atomic<std::int64_t> reportedLost = 0;
     ASSERT_FALSE(engine->installTap(4800, [&](const viruro::CapturedBuffer& buffer) {
         while (stuck)
             std::this_thread::sleep_for(5ms);
-        std::lock_guard lock(mutex);
         reportedLost += buffer.framesLostBefore;
         for (std::int64_t i = 0; i < buffer.frameCount; ++i) {
             const auto number = static_cast<std::int64_t>(std::ldexp(buffer.samples[i], 20));
@@ -185,7 +183,9 @@ TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
     ASSERT_FALSE(engine->start());
 
     // Ten seconds while the tap is stuck are more than the engine holds; one more second
-    // after it is free again shows where the numbers went on.
+    // after it is free again, played as a source plays it, shows where the numbers went on.
+    // (Played at once, the whole second could arrive before the tap has emptied the engine,
+    // and be lost with the rest.)
     constexpr std::size_t stuckFrames = 10 * 48000;
     constexpr std::size_t total = stuckFrames + 48000;
     {
@@ -197,16 +197,13 @@ TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
         stuck = false;
         viruro::test::PipeWriter more(fifo, numbered(stuckFrames + 1, total - stuckFrames));
         ASSERT_TRUE(more.isOpen());
-        more.start();
-        const auto settled = [&] {
-            std::lock_guard lock(mutex);
-            return lastNumber > std::int64_t(total) - 4800; // only a last partial buffer stays behind
-        };
+        more.start(48000);
+        // Only a last partial buffer stays behind.
+        const auto settled = [&] { return lastNumber > std::int64_t(total) - 4800; };
         EXPECT_TRUE(viruro::test::waitUntil(settled, 10s));
     }
+    // The capture thread has ended: the counts are final.
     engine->stop();
-
-    std::lock_guard lock(mutex);
     EXPECT_GT(reportedLost, 0);
     EXPECT_EQ(reportedLost, lastNumber - delivered) << "every frame missing before the last one arrived is counted";
 }
