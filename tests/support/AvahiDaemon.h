@@ -29,14 +29,19 @@ inline bool avahiDaemonAnswers()
 // device would be; kill() withdraws it the way a device that loses power does.
 class PublishedService {
 public:
-    // `txt` entries are "key=value". `environment` chooses the daemon (its system bus).
+    // `txt` entries are "key=value". `environment` chooses the daemon (its system bus). A
+    // `host` ("ghost.local") that has no address record makes a service whose address never
+    // resolves; by default the service is on this host.
     PublishedService(const QString& name, const QString& type, int port, const QStringList& txt,
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(), const QString& host = {})
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.setProcessEnvironment(environment);
+        QStringList arguments{QStringLiteral("--service")};
+        if (!host.isEmpty())
+            arguments << QStringLiteral("--host=") + host;
         process_.start(QStringLiteral("avahi-publish"),
-            QStringList{QStringLiteral("--service"), name, type, QString::number(port)} + txt);
+            arguments + QStringList{name, type, QString::number(port)} + txt);
         process_.waitForStarted();
     }
     ~PublishedService() { kill(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -134,16 +135,31 @@ public:
         return false;
     }
 
+    // Stops the daemon without ending it (SIGSTOP), as a daemon that hangs: it keeps its bus
+    // name and sockets, and whatever is asked of it waits. resume() lets it go on (SIGCONT).
+    // The destructor resumes a paused daemon before it ends it.
+    void pause() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
+    // The daemon's process, for a signal from another thread (a watchdog's SIGCONT).
+    pid_t pid() const { return static_cast<pid_t>(daemon_.processId()); }
+
     // Ends the daemon at once, as a crash or an administrator's kill -9 does.
     void kill()
     {
         if (daemon_.state() == QProcess::NotRunning)
             return;
+        resume();
         daemon_.kill();
         daemon_.waitForFinished();
     }
 
 private:
+    void signal(int number)
+    {
+        if (daemon_.state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(daemon_.processId()), number);
+    }
+
     static bool run(const QStringList& command)
     {
         QProcess process;
