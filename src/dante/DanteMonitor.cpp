@@ -102,9 +102,17 @@ void DanteMonitor::resolve(const std::string& name)
     // The resolver stays open while the device is advertised: it reports the TXT record and
     // the address again whenever they change.
     auto resolver = browser_->resolve(name);
+    // The details come from the TXT record, whatever becomes of the address.
+    resolver->onTxt = [this, name](const DnsSdResolver::Resolution& resolution) { described(name, resolution.txt); };
     resolver->onResolved = [this, name](const DnsSdResolver::Resolution& resolution) { resolved(name, resolution); };
     resolver->onFailed = [this, name](const std::string&) { resolverFailed(name); };
     resolvers_.emplace(name, std::move(resolver));
+}
+
+void DanteMonitor::described(const std::string& name, const TxtRecord& txt)
+{
+    roster_.seen(name, txt, clock_.now());
+    emit rosterChanged();
 }
 
 void DanteMonitor::resolved(const std::string& name, const DnsSdResolver::Resolution& resolution)
@@ -130,7 +138,7 @@ void DanteMonitor::resolverFailed(std::string name)
     timer->setInterval(timing_.resolveRetryDelay);
     connect(timer.get(), &QTimer::timeout, this, [this, name] { resolveAgain(name); });
     timer->start();
-    resolveRetries_.insert_or_assign(name, std::move(timer));
+    resolveRetries_.insert_or_assign(std::move(name), std::move(timer));
 }
 
 void DanteMonitor::resolveAgain(const std::string& name)

@@ -19,8 +19,9 @@ namespace viruro {
 
 // Watches the local network for Dante devices: browses their DNS-SD service, keeps one
 // resolver open per advertised device for its TXT record and address, and feeds every
-// appearance, change and withdrawal into the roster. It never sends anything to a device and
-// stores nothing. While the daemon is gone the roster stays as it was, marked interrupted;
+// appearance, change and withdrawal into the roster; a device's details show as soon as its TXT
+// record is known, before its address. It never sends anything to a device and stores nothing.
+// While the daemon is gone or not answering the roster stays as it was, marked interrupted;
 // when browsing begins again, devices that are no longer advertised drop out. Main thread only.
 class DanteMonitor final : public QObject {
     Q_OBJECT
@@ -49,9 +50,9 @@ public:
     const std::vector<DanteEvent>& events() const { return roster_.events(); }
     std::vector<DanteDevice> offlineDevices() const { return roster_.offlineDevices(); }
     bool isRunning() const { return browser_ != nullptr; }
-    // Why browsing stopped working ("Daemon connection failed"), from its failure until it
-    // runs again; nothing while it runs, and while monitoring is off or simulated. The roster
-    // then shows the devices as they were last seen, not as they are.
+    // Why browsing stopped working ("Daemon connection failed", "Daemon not answering"), from
+    // its failure until it runs again; nothing while it runs, and while monitoring is off or
+    // simulated. The roster then shows the devices as they were last seen, not as they are.
     const std::optional<std::string>& interruption() const { return interruption_; }
 
 signals:
@@ -64,6 +65,7 @@ private:
     void apply(const std::vector<DnsSdBrowser::Change>& batch);
     void found(const std::string& name, Date date);
     void resolve(const std::string& name);
+    void described(const std::string& name, const TxtRecord& txt);
     void resolved(const std::string& name, const DnsSdResolver::Resolution& resolution);
     // By value: the resolver that reports it, and the name it holds, go away here.
     void resolverFailed(std::string name);

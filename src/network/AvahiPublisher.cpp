@@ -1,151 +1,34 @@
 #include "network/AvahiPublisher.h"
 
-#include <avahi-common/alternative.h>
-#include <avahi-common/error.h>
-#include <avahi-common/malloc.h>
-
-#include "network/AvahiCallback.h"
-#include "network/AvahiSession.h"
-#include "network/AvahiText.h"
+#include "network/AvahiPublisherCore.h"
+#include "network/AvahiThread.h"
 
 namespace viruro {
 
-namespace {
-
-// Owns a TXT list for one call into Avahi.
-struct StringList {
-    explicit StringList(const TxtRecord& txt) : list(AvahiText::stringList(txt)) {}
-    ~StringList() { avahi_string_list_free(list); }
-    StringList(const StringList&) = delete;
-    StringList& operator=(const StringList&) = delete;
-    AvahiStringList* list;
-};
-
-} // namespace
-
-AvahiPublisher::AvahiPublisher(std::string name, std::string type, std::uint16_t port, TxtRecord txt)
-    : name_(std::move(name)),
-      type_(std::move(type)),
-      port_(port),
-      txt_(std::move(txt))
+AvahiPublisher::AvahiPublisher(std::shared_ptr<AvahiThread> thread, std::string name, std::string type,
+    std::uint16_t port, TxtRecord txt)
+    : thread_(std::move(thread)),
+      core_(std::make_shared<AvahiPublisherCore>(reports_.sender(), this, std::move(name), std::move(type), port,
+          std::move(txt)))
 {
-    std::string error;
-    // The client reports its first state from inside open(), which adds the service.
-    session_ = AvahiSession::open([this](AvahiClient* client, AvahiClientState state) { clientState(client, state); },
-        error);
-    if (!session_)
-        fail(error);
+    thread_->post([core = core_] { core->open(); });
 }
 
 AvahiPublisher::~AvahiPublisher()
 {
-    if (group_ != nullptr)
-        avahi_entry_group_free(group_);
+    core_->close();
+    thread_->post([core = std::move(core_)] { core->release(); });
 }
 
 void AvahiPublisher::setTxt(const TxtRecord& txt)
 {
-    txt_ = txt;
-    if (group_ == nullptr || reports_.failed() || avahi_entry_group_is_empty(group_))
-        return; // the record goes out with the service when it is added
-    StringList list(txt_);
-    int result = avahi_entry_group_update_service_txt_strlst(group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-        AvahiPublishFlags(0), name_.c_str(), type_.c_str(), nullptr, list.list);
-    if (result < 0)
-        qCWarning(networkLog) << "The TXT record of" << name_.c_str() << "could not be updated:"
-                              << AvahiSession::errorText(result).c_str();
+    thread_->post([core = core_, txt] { core->setTxt(txt); });
 }
 
-void AvahiPublisher::clientState(AvahiClient* client, AvahiClientState state)
+void AvahiPublisher::registered(const std::string& name)
 {
-    switch (state) {
-    case AVAHI_CLIENT_S_RUNNING:
-        addService(client);
-        break;
-    case AVAHI_CLIENT_S_COLLISION:
-    case AVAHI_CLIENT_S_REGISTERING:
-        // The host name is being (re)established: the service goes out again once it runs.
-        if (group_ != nullptr)
-            avahi_entry_group_reset(group_);
-        break;
-    case AVAHI_CLIENT_FAILURE:
-        fail(AvahiSession::errorText(avahi_client_errno(client)));
-        break;
-    case AVAHI_CLIENT_CONNECTING:
-        break;
-    }
-}
-
-void AvahiPublisher::addService(AvahiClient* client)
-{
-    if (reports_.failed())
-        return;
-    if (group_ == nullptr) {
-        group_ = avahi_entry_group_new(client, groupCallback, this);
-        if (group_ == nullptr) {
-            fail(AvahiSession::errorText(avahi_client_errno(client)));
-            return;
-        }
-    }
-    if (!avahi_entry_group_is_empty(group_))
-        return;
-    for (;;) {
-        StringList list(txt_);
-        int result = avahi_entry_group_add_service_strlst(group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-            AvahiPublishFlags(0), name_.c_str(), type_.c_str(), nullptr, nullptr, port_, list.list);
-        if (result == AVAHI_ERR_COLLISION) {
-            // Another service of this host has the name.
-            rename();
-            avahi_entry_group_reset(group_);
-            continue;
-        }
-        if (result >= 0)
-            result = avahi_entry_group_commit(group_);
-        if (result < 0)
-            fail(AvahiSession::errorText(result));
-        return;
-    }
-}
-
-void AvahiPublisher::groupCallback(AvahiEntryGroup* group, AvahiEntryGroupState state, void* userdata)
-{
-    guardedAvahiCallback("DNS-SD advertising", [&] {
-        auto* self = static_cast<AvahiPublisher*>(userdata);
-        switch (state) {
-        case AVAHI_ENTRY_GROUP_ESTABLISHED:
-            self->registered();
-            break;
-        case AVAHI_ENTRY_GROUP_COLLISION:
-            // Another host has the name: take the next one and advertise again.
-            self->rename();
-            avahi_entry_group_reset(group);
-            self->addService(avahi_entry_group_get_client(group));
-            break;
-        case AVAHI_ENTRY_GROUP_FAILURE:
-            self->fail(AvahiSession::errorText(avahi_client_errno(avahi_entry_group_get_client(group))));
-            break;
-        case AVAHI_ENTRY_GROUP_UNCOMMITED:
-        case AVAHI_ENTRY_GROUP_REGISTERING:
-            break;
-        }
-    });
-}
-
-void AvahiPublisher::rename()
-{
-    char* alternative = avahi_alternative_service_name(name_.c_str());
-    if (alternative == nullptr)
-        throw std::bad_alloc();
-    name_ = alternative;
-    avahi_free(alternative);
-}
-
-void AvahiPublisher::registered()
-{
-    reports_.post([this, name = name_] {
-        if (onRegistered)
-            onRegistered(name);
-    });
+    if (!reports_.failed() && onRegistered)
+        onRegistered(name);
 }
 
 void AvahiPublisher::fail(const std::string& error)

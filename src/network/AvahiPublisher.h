@@ -4,39 +4,34 @@
 #include <memory>
 #include <string>
 
-#include <avahi-client/publish.h>
-
 #include "network/AvahiReports.h"
 #include "network/DnsSdPublisher.h"
 
 namespace viruro {
 
-class AvahiSession;
+class AvahiPublisherCore;
+class AvahiThread;
 
-// Advertises one service through an Avahi entry group on its own connection. A name another
-// host uses is replaced by Avahi's alternative ("Name #2") and registered again.
+// Advertises one service through the Avahi daemon, on its own connection on the Avahi thread;
+// this half lives on the main thread, hands the Avahi thread what the owner asks and the owner
+// what the other half (AvahiPublisherCore) reports. Nothing here waits on the daemon.
 class AvahiPublisher final : public DnsSdPublisher {
 public:
-    AvahiPublisher(std::string name, std::string type, std::uint16_t port, TxtRecord txt);
+    AvahiPublisher(std::shared_ptr<AvahiThread> thread, std::string name, std::string type, std::uint16_t port,
+        TxtRecord txt);
     ~AvahiPublisher() override;
 
     void setTxt(const TxtRecord& txt) override;
 
 private:
-    static void groupCallback(AvahiEntryGroup* group, AvahiEntryGroupState state, void* userdata);
-    void clientState(AvahiClient* client, AvahiClientState state);
-    void addService(AvahiClient* client);
-    void rename();
-    void registered();
+    // The core's reports, on the main thread.
+    friend class AvahiPublisherCore;
+    void registered(const std::string& name);
     void fail(const std::string& error);
 
-    std::string name_;
-    std::string type_;
-    std::uint16_t port_;
-    TxtRecord txt_;
-    std::shared_ptr<AvahiSession> session_;
-    AvahiEntryGroup* group_ = nullptr;
+    std::shared_ptr<AvahiThread> thread_;
     AvahiReports reports_;
+    std::shared_ptr<AvahiPublisherCore> core_;
 };
 
 } // namespace viruro

@@ -1,10 +1,22 @@
 #include "network/AvahiReports.h"
 
+#include "platform/MainThread.h"
+
 namespace viruro {
 
-void AvahiReports::post(std::function<void()> report)
+void AvahiReports::Sender::post(std::function<void()> report) const
 {
-    QMetaObject::invokeMethod(&context_, std::move(report), Qt::QueuedConnection);
+    MainThread::post([open = open_, report = std::move(report)] {
+        if (*open)
+            report();
+    });
+}
+
+AvahiReports::AvahiReports() : open_(std::make_shared<bool>(true)) {}
+
+AvahiReports::~AvahiReports()
+{
+    *open_ = false;
 }
 
 void AvahiReports::fail(const std::function<void(const std::string&)>& onFailed, const std::string& error)

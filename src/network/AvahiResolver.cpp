@@ -1,71 +1,64 @@
 #include "network/AvahiResolver.h"
 
-#include "network/AvahiCallback.h"
-#include "network/AvahiSession.h"
-#include "network/AvahiText.h"
+#include "network/AvahiBrowserCore.h"
+#include "network/AvahiThread.h"
 
 namespace viruro {
 
-AvahiResolver::AvahiResolver(std::shared_ptr<AvahiSession> session, const std::string& name, const std::string& type,
-    const std::string& domain)
-    : session_(std::move(session))
+AvahiResolver::AvahiResolver(std::shared_ptr<AvahiThread> thread, std::shared_ptr<AvahiBrowserCore> browser,
+    AvahiDnsSdTiming timing, const std::string& name, const std::string& type, const std::string& domain)
+    : thread_(std::move(thread)), core_(std::make_shared<AvahiResolverCore>(reports_.sender(), this))
 {
     ipv6Grace_.setSingleShot(true);
-    ipv6Grace_.setInterval(1000);
+    ipv6Grace_.setInterval(timing.ipv6Grace);
     QObject::connect(&ipv6Grace_, &QTimer::timeout, [this] {
         ipv6GraceOver_ = true;
         update();
     });
-    if (!session_) {
-        reports_.fail(onFailed, "Service discovery is not available");
-        return;
-    }
-    open(ipv4_, AVAHI_PROTO_INET, name, type, domain);
-    open(ipv6_, AVAHI_PROTO_INET6, name, type, domain);
-    if (ipv4_.failed && ipv6_.failed)
-        reports_.fail(onFailed, session_->lastError());
+    // The browser's connection is looked up there: the browser's own job, queued before this
+    // one, made it.
+    thread_->post([core = core_, browser = std::move(browser), name, type, domain] {
+        core->open(browser->session(), name, type, domain);
+    });
 }
 
 AvahiResolver::~AvahiResolver()
 {
-    for (Family* family : {&ipv4_, &ipv6_})
-        if (family->resolver != nullptr)
-            avahi_service_resolver_free(family->resolver);
+    core_->close();
+    thread_->post([core = std::move(core_)] { core->release(); });
 }
 
-void AvahiResolver::open(Family& family, AvahiProtocol addressProtocol, const std::string& name,
-    const std::string& type, const std::string& domain)
+void AvahiResolver::found(Lookup lookup, const Resolution& resolution)
 {
-    family.owner = this;
-    family.resolver = avahi_service_resolver_new(session_->client(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, name.c_str(),
-        type.c_str(), domain.c_str(), addressProtocol, AvahiLookupFlags(0), resolveCallback, &family);
-    family.failed = family.resolver == nullptr;
-}
-
-void AvahiResolver::resolveCallback(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
-    const char*, const char*, const char*, const char* hostName, const AvahiAddress* address, std::uint16_t port,
-    AvahiStringList* txt, AvahiLookupResultFlags, void* userdata)
-{
-    guardedAvahiCallback("DNS-SD resolution", [&] {
-        auto* family = static_cast<Family*>(userdata);
-        AvahiResolver* self = family->owner;
-        if (event == AVAHI_RESOLVER_FOUND) {
-            Resolution resolution;
-            resolution.hostName = hostName != nullptr ? AvahiText::repairedUtf8(hostName) : std::string();
-            if (address != nullptr)
-                resolution.address = AvahiText::addressText(*address);
-            resolution.port = port;
-            resolution.txt = AvahiText::txtRecord(txt);
-            family->found = std::move(resolution);
-            self->update();
+    if (reports_.failed())
+        return;
+    switch (lookup) {
+    case Lookup::txt:
+        if (resolution == txtReported_)
             return;
-        }
-        family->failed = true;
-        if (self->ipv4_.failed && self->ipv6_.failed)
-            self->reports_.fail(self->onFailed, self->session_->lastError());
-        else
-            self->update();
-    });
+        txtReported_ = resolution;
+        if (onTxt)
+            onTxt(resolution);
+        return;
+    case Lookup::ipv4:
+        ipv4_.found = resolution;
+        break;
+    case Lookup::ipv6:
+        ipv6_.found = resolution;
+        break;
+    }
+    update();
+}
+
+void AvahiResolver::failed(Lookup lookup, const std::string& error)
+{
+    if (lookup == Lookup::txt)
+        return; // the address lookups carry the TXT record too, and say whether the service is there
+    (lookup == Lookup::ipv4 ? ipv4_ : ipv6_).failed = true;
+    if (ipv4_.failed && ipv6_.failed)
+        reports_.fail(onFailed, error);
+    else
+        update();
 }
 
 void AvahiResolver::update()
@@ -80,6 +73,7 @@ void AvahiResolver::update()
     if (!best || best == reported_ || reports_.failed())
         return;
     reported_ = best;
+    // From the event loop: the grace timer may be what called.
     reports_.post([this, resolution = *best] {
         if (onResolved)
             onResolved(resolution);

@@ -1,8 +1,11 @@
 #include "network/AvahiSession.h"
 
+#include <utility>
+
 #include <avahi-common/error.h>
 
-#include "network/NetworkLog.h"
+#include "network/AvahiCallback.h"
+#include "network/AvahiThread.h"
 
 namespace viruro {
 
@@ -13,9 +16,14 @@ AvahiSession::AvahiSession(StateHandler onState)
 
 std::shared_ptr<AvahiSession> AvahiSession::open(StateHandler onState, std::string& error)
 {
+    const AvahiPoll* poll = AvahiThread::poll();
+    if (poll == nullptr) {
+        error = errorText(AVAHI_ERR_NO_MEMORY);
+        return nullptr;
+    }
     std::shared_ptr<AvahiSession> session(new AvahiSession(std::move(onState)));
     int code = 0;
-    session->client_ = avahi_client_new(session->poll_.api(), AvahiClientFlags(0), clientCallback, session.get(), &code);
+    session->client_ = avahi_client_new(poll, AvahiClientFlags(0), clientCallback, session.get(), &code);
     if (session->client_ == nullptr) {
         error = errorText(code);
         return nullptr;
@@ -25,13 +33,41 @@ std::shared_ptr<AvahiSession> AvahiSession::open(StateHandler onState, std::stri
 
 AvahiSession::~AvahiSession()
 {
-    if (client_ != nullptr)
-        avahi_client_free(client_);
+    closeClient();
 }
 
 std::string AvahiSession::lastError() const
 {
-    return errorText(client_ != nullptr ? avahi_client_errno(client_) : AVAHI_ERR_FAILURE);
+    return errorText(client_ != nullptr ? avahi_client_errno(client_) : AVAHI_ERR_DISCONNECTED);
+}
+
+void AvahiSession::release(std::function<void()> free)
+{
+    --users_;
+    frees_.push_back(std::move(free));
+    if (std::exchange(settling_, true))
+        return;
+    AvahiThread::afterJobs([self = shared_from_this()] { self->settle(); });
+}
+
+void AvahiSession::settle()
+{
+    settling_ = false;
+    auto frees = std::move(frees_);
+    frees_.clear();
+    if (users_ > 0) {
+        for (auto& free : frees)
+            free();
+        return;
+    }
+    closeClient();
+}
+
+void AvahiSession::closeClient()
+{
+    onState_ = nullptr;
+    if (client_ != nullptr)
+        avahi_client_free(std::exchange(client_, nullptr));
 }
 
 std::string AvahiSession::errorText(int error)
@@ -42,15 +78,11 @@ std::string AvahiSession::errorText(int error)
 
 void AvahiSession::clientCallback(AvahiClient* client, AvahiClientState state, void* userdata)
 {
-    try {
+    guardedAvahiCallback("DNS-SD client state", [&] {
         auto* session = static_cast<AvahiSession*>(userdata);
         if (session->onState_)
             session->onState_(client, state);
-    } catch (const std::exception& error) {
-        qCWarning(networkLog) << "DNS-SD client state could not be handled:" << error.what();
-    } catch (...) {
-        qCWarning(networkLog) << "DNS-SD client state could not be handled";
-    }
+    });
 }
 
 } // namespace viruro

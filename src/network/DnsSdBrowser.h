@@ -12,7 +12,7 @@ namespace viruro {
 // Browses one service type. Services are reported by instance name: a name is added when its
 // first instance (network interface and IP version) appears and removed when its last one
 // goes, so an instance expiring on one interface while another stays is no change. Ends when
-// destroyed.
+// destroyed, at once whatever the daemon does.
 class DnsSdBrowser {
 public:
     struct Change {
@@ -34,7 +34,9 @@ public:
     std::function<void(const std::vector<Change>&)> onChanges;
     // The daemon answered and browsing runs; reported once, before any change.
     std::function<void()> onReady;
-    // Browsing stopped for good (no daemon, daemon gone); the owner makes a new browser to retry.
+    // Browsing stopped for good (no daemon, daemon gone, or a daemon that stopped answering:
+    // one that answers again does not report again what this browser already heard of); the
+    // owner makes a new browser to retry.
     std::function<void(const std::string& error)> onFailed;
 };
 

@@ -8,7 +8,8 @@
 namespace viruro {
 
 // Advertises one service while it exists. When another host already uses the name, the
-// service is renamed ("Name #2", …) and registered under the new name.
+// service is renamed ("Name #2", …) and registered under the new name. Ends when destroyed,
+// at once whatever the daemon does.
 class DnsSdPublisher {
 public:
     virtual ~DnsSdPublisher() = default;

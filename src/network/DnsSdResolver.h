@@ -10,7 +10,8 @@
 namespace viruro {
 
 // Follows one service instance name: reports its host, address, port and TXT record once
-// resolved, and again whenever they change. Ends when destroyed.
+// resolved, and again whenever they change. Ends when destroyed, at once whatever the daemon
+// does.
 class DnsSdResolver {
 public:
     struct Resolution {
@@ -26,6 +27,10 @@ public:
 
     // Set by the owner right after making the resolver.
     std::function<void(const Resolution&)> onResolved;
+    // For an owner that shows the TXT record before the address is known: the service's host
+    // name, port and TXT record, without an address, as soon as they are known (also when the
+    // address never resolves), and again whenever they change. Optional.
+    std::function<void(const Resolution&)> onTxt;
     // The service could not be resolved; nothing more is reported.
     std::function<void(const std::string& error)> onFailed;
 };

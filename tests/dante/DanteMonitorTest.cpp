@@ -93,6 +93,25 @@ TEST_F(DanteMonitorTest, ANewResolutionReplacesTheAddressAndTheDetailsItCarries)
     EXPECT_TRUE(monitor.events().empty()) << "a change is neither a dropout nor a return";
 }
 
+TEST_F(DanteMonitorTest, TheDetailsShowAsSoonAsTheTxtRecordIsKnownAndTheAddressFollows)
+{
+    monitor.start();
+    dnsSd.browser()->add("Wall-Box");
+    resolver("Wall-Box")->resolveTxt({{"model", "DX32"}, {"mf", "Allen & Heath"}, {"router_vers", "4.2.1"}});
+    EXPECT_EQ(device("Wall-Box").model, "DX32");
+    EXPECT_EQ(device("Wall-Box").manufacturer, "Allen & Heath");
+    EXPECT_EQ(device("Wall-Box").firmware, "4.2.1");
+    EXPECT_FALSE(device("Wall-Box").address) << "the host name is no address";
+
+    resolver("Wall-Box")->resolve("192.168.1.30", {{"model", "DX32"}});
+    EXPECT_EQ(device("Wall-Box").address, "192.168.1.30");
+    EXPECT_EQ(device("Wall-Box").firmware, "4.2.1");
+    // A failed resolution takes neither the details nor the address.
+    resolver("Wall-Box")->fail();
+    EXPECT_EQ(device("Wall-Box").model, "DX32");
+    EXPECT_EQ(device("Wall-Box").address, "192.168.1.30");
+}
+
 TEST_F(DanteMonitorTest, TheAddressTextDropsAnIPv6ZoneAndFallsBackToTheHostName)
 {
     struct Case {

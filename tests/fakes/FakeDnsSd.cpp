@@ -100,6 +100,12 @@ void FakeDnsSd::Resolver::resolve(const std::string& address, const TxtRecord& t
     resolve(Resolution{name + ".local", address, 4440, txt});
 }
 
+void FakeDnsSd::Resolver::resolveTxt(const TxtRecord& txt)
+{
+    if (onTxt)
+        onTxt(Resolution{name + ".local", std::nullopt, 4440, txt});
+}
+
 void FakeDnsSd::Resolver::fail(const std::string& error)
 {
     if (onFailed)

@@ -81,6 +81,8 @@ public:
     void resolve(const Resolution& resolution);
     // A resolution of `address` with a host name made from the service name.
     void resolve(const std::string& address, const TxtRecord& txt = {});
+    // The TXT record alone, before (or without) an address.
+    void resolveTxt(const TxtRecord& txt);
     void fail(const std::string& error = "Timeout reached");
 
     const std::string name;
