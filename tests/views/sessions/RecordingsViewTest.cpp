@@ -150,7 +150,7 @@ TEST_F(RecordingsViewTest, SelectingARowOpensItsReplayAndAnotherRowReplacesIt)
     EXPECT_EQ(announced, (std::vector<std::optional<QString>>{early.folderName()}));
     ASSERT_NE(view->replayView(), nullptr);
     EXPECT_EQ(view->replayView()->player(), nullptr); // made on the next turn
-    ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, patience));
     EXPECT_EQ(view->replayView()->player()->session().name, "Matinee");
     EXPECT_EQ(view->windowTitle(), "Matinee");
     const std::weak_ptr<SessionPlayer> first = fixture.made.back();
@@ -160,7 +160,7 @@ TEST_F(RecordingsViewTest, SelectingARowOpensItsReplayAndAnotherRowReplacesIt)
     EXPECT_TRUE(first.expired()); // the previous replay and its player are gone
     EXPECT_TRUE(drawnAsSelected(view->list(), late.folderName()));
     EXPECT_FALSE(drawnAsSelected(view->list(), early.folderName()));
-    ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, patience));
     EXPECT_EQ(view->replayView()->player()->session().name, "Evening");
     EXPECT_EQ(fixture.made.size(), 2u);
 }
@@ -179,22 +179,27 @@ TEST_F(RecordingsViewTest, ALongShowNameEndsInAnEllipsisAndTheListNeverScrollsSi
         click(view->list(), matinee.folderName());
         ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 10s));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        keepRender(view->grab().toImage(), QStringLiteral("recordings-long-name-%1.png").arg(appearance));
 
         QListWidget& list = view->list();
-        EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
         const int row = list.currentRow();
         ASSERT_GE(row, 0);
         QWidget* shown = list.itemWidget(list.item(row));
         ASSERT_NE(shown, nullptr);
         auto* label = dynamic_cast<ElidedLabel*>(shown->findChild<QWidget*>(QStringLiteral("name")));
         ASSERT_NE(label, nullptr);
+        // The list lays its rows out again on a timer of its own once its scroll bar shows:
+        // what it shows is where the rows are once that has run.
+        const auto rightEdge = [&] { return label->mapTo(list.viewport(), QPoint(label->width(), 0)).x(); };
+        EXPECT_TRUE(waitUntil([&] { return rightEdge() <= list.viewport()->width(); }, 10s))
+            << rightEdge() << " beyond " << list.viewport()->width();
+        keepRender(view->grab().toImage(), QStringLiteral("recordings-long-name-%1.png").arg(appearance));
+
+        EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
         const QString shownWords = test::words(label->shownText());
         EXPECT_TRUE(shownWords.endsWith(QChar(0x2026))) << shownWords.toStdString();
         EXPECT_TRUE(name.startsWith(shownWords.chopped(1))) << shownWords.toStdString();
         EXPECT_EQ(test::words(label->toolTip()), name);
         EXPECT_EQ(test::words(label->accessibleName()), name);
-        EXPECT_LE(label->mapTo(list.viewport(), QPoint(label->width(), 0)).x(), list.viewport()->width());
         EXPECT_TRUE(drawnAsSelected(list, matinee.folderName()));
     }
 }
@@ -249,7 +254,7 @@ TEST_F(RecordingsViewTest, AReplayOpenedAsTheSessionEndsTakesUpItsFinishedDocume
     ASSERT_EQ(view->detail(), RecordingsView::Detail::replay);
     library.refresh();
     ASSERT_TRUE(waitUntil([&] { return library.recording(running.folderName())->session.cues.size() == 1; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, patience));
     EXPECT_EQ(view->replayView()->player()->session().cues.size(), 1u) << "the replay shows the cues";
     EXPECT_EQ(view->replayView()->recording().session.end, ended.end);
 }
