@@ -84,10 +84,10 @@ protected:
         std::vector<float> samples(static_cast<std::size_t>(frames * channels));
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<float>(static_cast<int>(i % static_cast<std::size_t>(channels)) + 1) / 10;
-        const std::size_t before = intervals.size();
         engine->tap(CapturedBuffer{samples.data(), frames, channels});
-        // Intervals arrive through the main thread's event loop.
-        viruro::test::waitUntil([&] { return intervals.size() > before; }, 200ms);
+        // The tap ran on this thread, so whatever the buffer completed already waits in the
+        // mailbox, which one pass of the event loop empties: no time needs to pass.
+        QCoreApplication::processEvents();
     }
 
     // The channel the last interval measured, from its raw energy.
@@ -188,7 +188,7 @@ TEST_F(AudioInputTest, AudioTheEngineLostIsLoggedOnTheMainThreadAndReachesTheRec
     });
     capture.join();
     EXPECT_FALSE(log.messages.join('\n').contains("fell behind")) << "logged on the capture thread";
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return log.messages.join('\n').contains("fell behind"); }, 1s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return log.messages.join('\n').contains("fell behind"); }, viruro::test::patience));
     EXPECT_TRUE(log.messages.contains("Audio input fell behind: 0.200 s of audio were lost"));
     EXPECT_EQ(spy->gaps, (std::vector<std::pair<double, int>>{{0.2, 1}})) << "the gap comes before the next block";
     input->pipeline()->setRecorder(nullptr);
@@ -235,13 +235,13 @@ TEST_F(AudioInputTest, AMissingDeviceIsUnavailableUntilItComesBack)
 
     backend->devices.erase(backend->devices.begin());
     backend->announceDeviceChange();
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::deviceUnavailable; }, 2s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::deviceUnavailable; }, viruro::test::patience));
     EXPECT_FALSE(input->activeDevice().has_value());
     EXPECT_EQ(backend->runningEngine(), nullptr) << "nothing else is measured in its place";
 
     backend->devices.push_back(usb);
     backend->announceDeviceChange();
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::running; }, 2s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::running; }, viruro::test::patience));
     EXPECT_EQ(backend->runningEngine()->device.uid, "usb");
 }
 
@@ -253,13 +253,13 @@ TEST_F(AudioInputTest, WhileCaptureIsWantedAServerThatIsGoneIsLookedForAndToldAp
 
     backend->answers = false;
     backend->announceDeviceChange();
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::deviceUnavailable; }, 2s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::deviceUnavailable; }, viruro::test::patience));
     EXPECT_FALSE(input->serverAnswers());
 
     // The server answers again: capture restarts on the requested device.
     backend->answers = true;
     backend->announceDeviceChange();
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::running; }, 2s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return input->status() == Status::running; }, viruro::test::patience));
     EXPECT_TRUE(input->serverAnswers());
     EXPECT_EQ(backend->runningEngine()->device.uid, "usb");
 
@@ -385,14 +385,17 @@ TEST_F(AudioInputTest, ABurstOfDeviceNoticesRestartsOnceAfterTheLast)
     QElapsedTimer clock;
     clock.start();
     qint64 lastNotice = 0;
+    // The notices come a fifth of the delay apart, with no event loop between them, so no
+    // timer can fire in the gaps however long a busy machine makes them: each notice alone
+    // decides when the restart comes.
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
-            viruro::test::runEventLoop(kDelay / 5);
+            std::this_thread::sleep_for(kDelay / 5);
         backend->announceDeviceChange();
         lastNotice = clock.elapsed();
     }
     EXPECT_EQ(engineCount(), 1u);
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return engineCount() == 2u; }, 2s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return engineCount() == 2u; }, viruro::test::patience));
     EXPECT_GE(clock.elapsed() - lastNotice, kDelay.count());
     viruro::test::runEventLoop(kDelay * 2);
     EXPECT_EQ(engineCount(), 2u);
@@ -420,14 +423,14 @@ TEST_F(AudioInputTest, AConfigurationNoticeRestartsOnlyWhenTheFormatChangedOrCap
     backend->formats[1] = AudioFormat{2, 96000, true};
     engine->configurationChangeHandler();
     EXPECT_TRUE(log.messages.contains("Audio configuration changed; restarting"));
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return engineCount() == 2u; }, 2s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return engineCount() == 2u; }, viruro::test::patience));
     EXPECT_EQ(input->sampleRate(), 96000);
     EXPECT_EQ(input->status(), Status::running);
 
     // Capture that died with its format unchanged restarts too.
     backend->runningEngine()->stopped = true;
     backend->engines.back()->configurationChangeHandler();
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return engineCount() == 3u; }, 2s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return engineCount() == 3u; }, viruro::test::patience));
 }
 
 } // namespace
