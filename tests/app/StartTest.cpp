@@ -143,7 +143,7 @@ TEST(SingleInstanceTest, TheFirstClaimListensAndALaterOneAsksItToComeForward)
     SingleInstance later(path);
     EXPECT_FALSE(later.claim());
     EXPECT_FALSE(later.isListening());
-    EXPECT_TRUE(test::waitUntil([&] { return activations == 1; }, 5s));
+    EXPECT_TRUE(test::waitUntil([&] { return activations == 1; }, test::patience));
 
     // What a program that ended abnormally left at its path is taken over.
     const QString otherPath = SingleInstance::socketPath(folders.filePath(QStringLiteral("other")), folders.path());

@@ -31,7 +31,7 @@ TEST(IntervalMailboxTest, CarriesIntervalsFromTheCaptureThreadInOrderAndCountsWh
     });
     capture.join();
     EXPECT_TRUE(received.empty()) << "delivered on the main thread only";
-    ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }, test::patience));
     test::runEventLoop(50ms);
 
     EXPECT_EQ(received, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));

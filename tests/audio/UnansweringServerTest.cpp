@@ -115,7 +115,7 @@ TEST_F(UnansweringServerTest, PlaybackStartsWithoutWaitingAndTellsLaterThatNoSer
         48000));
     EXPECT_LT(pressed.elapsed(), deadline.count()) << "the window waited for the server to answer";
 
-    ASSERT_TRUE(test::waitUntil([&] { return !failures.empty(); }, 4s));
+    ASSERT_TRUE(test::waitUntil([&] { return !failures.empty(); }, test::patience));
     EXPECT_EQ(failures, std::vector<std::string>{"No sound server answers"});
     EXPECT_FALSE(output.playedSamples());
     output.stop();

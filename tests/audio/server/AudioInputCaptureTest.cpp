@@ -146,18 +146,18 @@ TEST_F(AudioInputCaptureTest, FollowsARequestedDeviceThatGoesAndComesBack)
 
     auto mic = std::make_unique<SoundServer::Module>("module-remap-source", micArguments);
     ASSERT_TRUE(mic->isLoaded());
-    ASSERT_TRUE(waitUntil([&] { return capture.input.status() == AudioInput::Status::running; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return capture.input.status() == AudioInput::Status::running; }, viruro::test::patience));
     EXPECT_TRUE(isListed());
     EXPECT_GE(clock.elapsed() - lastListChange, 390) << "the restart must wait 0.4 s after the last notice";
     EXPECT_EQ(capture.input.activeDevice()->uid, "viruro_test_mic");
 
     mic.reset();
-    ASSERT_TRUE(waitUntil([&] { return capture.input.status() == AudioInput::Status::deviceUnavailable; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return capture.input.status() == AudioInput::Status::deviceUnavailable; }, viruro::test::patience));
     EXPECT_FALSE(isListed());
     EXPECT_FALSE(capture.input.activeDevice().has_value());
 
     mic = std::make_unique<SoundServer::Module>("module-remap-source", micArguments);
-    ASSERT_TRUE(waitUntil([&] { return capture.input.status() == AudioInput::Status::running; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return capture.input.status() == AudioInput::Status::running; }, viruro::test::patience));
     EXPECT_EQ(capture.input.activeDevice()->uid, "viruro_test_mic");
     capture.input.stop();
 }
@@ -176,7 +176,7 @@ TEST_F(AudioInputCaptureTest, AnEmptyRequestMeasuresTheServersDefaultSourceAndFo
     EXPECT_NEAR(leq(steady.back()), sineLevel(0.5), 0.1);
 
     ASSERT_TRUE(SoundServer::pactl({"set-default-source", "vmic"}));
-    EXPECT_TRUE(waitUntil([&] { return capture.input.activeDevice()->uid == "vmic"; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return capture.input.activeDevice()->uid == "vmic"; }, viruro::test::patience));
     EXPECT_EQ(capture.input.status(), AudioInput::Status::running);
     capture.input.stop();
 }

@@ -76,7 +76,7 @@ TEST_F(PulseAudioBackendTest, NoticesSourcesThatComeAndGo)
         {"source_name=viruro_test_stereo", "master=vsink.monitor", "channels=2", "channel_map=front-left,front-right",
             "source_properties=device.description=TestStereo"});
     ASSERT_TRUE(stereo.isLoaded());
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return notices > 0; }, 5s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return notices > 0; }, viruro::test::patience));
     const auto devices = backend.inputDevices();
     const AudioInputDevice* added = findDevice(devices, "viruro_test_stereo");
     ASSERT_NE(added, nullptr);
@@ -85,7 +85,7 @@ TEST_F(PulseAudioBackendTest, NoticesSourcesThatComeAndGo)
 
     notices = 0;
     stereo.unload();
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return notices > 0; }, 5s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return notices > 0; }, viruro::test::patience));
     EXPECT_EQ(findDevice(backend.inputDevices(), "viruro_test_stereo"), nullptr);
 }
 
@@ -132,7 +132,7 @@ TEST_F(PulseAudioBackendTest, AnEngineDeliversBuffersOfTheTapsSizeUntilStopped)
     }));
     ASSERT_FALSE(engine->start());
     EXPECT_TRUE(engine->isRunning());
-    EXPECT_TRUE(viruro::test::waitUntil([&] { return buffers >= 5; }, 8s));
+    EXPECT_TRUE(viruro::test::waitUntil([&] { return buffers >= 5; }, viruro::test::patience));
     engine->stop();
     const int delivered = buffers;
     viruro::test::runEventLoop(300ms);
@@ -225,7 +225,7 @@ TEST_F(PulseAudioBackendTest, ATapThatThrowsEndsTheCaptureWithANotice)
         throw std::runtime_error("out of scratch space");
     }));
     ASSERT_FALSE(engine->start());
-    ASSERT_TRUE(viruro::test::waitUntil([&] { return notices > 0; }, 8s));
+    ASSERT_TRUE(viruro::test::waitUntil([&] { return notices > 0; }, viruro::test::patience));
     EXPECT_FALSE(engine->isRunning());
     EXPECT_EQ(log.count("Capture stopped: out of scratch space"), 1);
     viruro::test::runEventLoop(200ms);

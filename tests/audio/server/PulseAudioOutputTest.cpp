@@ -145,7 +145,7 @@ TEST(PulseAudioOutputTest, NoServerIsAnErrorToldToTheFailureHandler)
     std::vector<std::string> failures;
     output.setFailureHandler([&](const std::string& error) { failures.push_back(error); });
     EXPECT_FALSE(output.start([](std::span<float>) { return std::size_t(0); }, 48000));
-    ASSERT_TRUE(test::waitUntil([&] { return !failures.empty(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return !failures.empty(); }, test::patience));
     EXPECT_EQ(failures, std::vector<std::string>{"No sound server answers"});
     EXPECT_FALSE(output.playedSamples());
 

@@ -34,16 +34,16 @@ TEST(StalledServerTest, AServerThatStopsAnsweringMakesTheDeviceUnavailableUntilI
     input.start("private_sine", 0);
     // A loaded machine may miss the first deadline; the server's late answer then starts it.
     ASSERT_TRUE(waitUntil([&] { return input.status() == Status::running; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return intervals > 0; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return intervals > 0; }, test::patience));
 
     server.pause();
     {
         // Without a deadline of its own the listing below would wait until this resumes it.
-        test::Watchdog resume(8s, [&] { server.resume(); });
+        test::Watchdog resume(2 * test::patience, [&] { server.resume(); });
         // The settings window lists the devices on the window's thread.
         input.refreshDevices();
         EXPECT_TRUE(input.devices().empty());
-        EXPECT_TRUE(waitUntil([&] { return input.status() == Status::deviceUnavailable; }, 5s));
+        EXPECT_TRUE(waitUntil([&] { return input.status() == Status::deviceUnavailable; }, test::patience));
         EXPECT_FALSE(input.activeDevice());
         EXPECT_FALSE(resume.fired()) << "the window waited for the stopped server";
     }
@@ -53,7 +53,7 @@ TEST(StalledServerTest, AServerThatStopsAnsweringMakesTheDeviceUnavailableUntilI
     ASSERT_TRUE(waitUntil([&] { return input.status() == Status::running; }, 10s));
     EXPECT_EQ(input.activeDevice()->uid, "private_sine");
     intervals = 0;
-    EXPECT_TRUE(waitUntil([&] { return intervals > 0; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return intervals > 0; }, test::patience));
     input.stop();
 }
 

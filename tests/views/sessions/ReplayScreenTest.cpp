@@ -47,7 +47,7 @@ protected:
         view->resize(1180, 760);
         view->show();
         EXPECT_EQ(view->content(), nullptr); // the progress indicator shows first
-        EXPECT_TRUE(waitUntil([&] { return view->content() != nullptr; }, 5s));
+        EXPECT_TRUE(waitUntil([&] { return view->content() != nullptr; }, patience));
         return *view->content();
     }
 
@@ -271,7 +271,7 @@ TEST_F(ReplayScreenTest, HidingTheReplayClosesItsPlayerAndShowingItAgainMakesANe
     view->hide();
     EXPECT_FALSE(first->isPlaying());
     view->show();
-    ASSERT_TRUE(waitUntil([&] { return view->player() != first; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return view->player() != first; }, patience));
     EXPECT_EQ(fixture.made.size(), 2u);
     EXPECT_TRUE(fixture.made.front().expired());
 }
