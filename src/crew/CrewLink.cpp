@@ -236,7 +236,7 @@ void CrewLink::send(const std::string& text, bool urgent, std::optional<QuickAle
     deliver({CrewMessage::Chat{std::move(message)}});
 }
 
-void CrewLink::acknowledge(const Uuid& messageID)
+void CrewLink::acknowledge(Uuid messageID)
 {
     chat_->applyAcknowledgement(messageID, stationName_);
     deliver({CrewMessage::Acknowledge{messageID, stationName_}});

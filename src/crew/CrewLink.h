@@ -98,8 +98,9 @@ public:
     // Trims the text; a station in a crew stores and sends a non-empty one, with its name,
     // the current time, the urgent flag, the alert and the cue label.
     void send(const std::string& text, bool urgent, std::optional<QuickAlert> alert, std::optional<std::string> cue);
-    // Notes this station's acknowledgement and tells the crew, every time.
-    void acknowledge(const Uuid& messageID);
+    // Notes this station's acknowledgement and tells the crew, every time. The identity is
+    // taken by value: noting it changes the chat, and with it whatever the caller read it from.
+    void acknowledge(Uuid messageID);
     // Empties this station's chat only.
     void clearMessages() { chat_->clear(); }
 

@@ -17,6 +17,7 @@
 #include "TestDates.h"
 #include "common/Clock.h"
 #include "crew/CrewLink.h"
+#include "fakes/FakeCrewStation.h"
 #include "fakes/FakeDnsSd.h"
 #include "model/AppSettings.h"
 #include "meter/MeterModel.h"
@@ -199,6 +200,43 @@ TEST_F(CrewBannersTest, PendingUrgentMessagesStandAsBannersUntilThisStationAckno
     banners.acknowledgeNewest();
 }
 
+// Got It sends the acknowledgement of the message its own banner shows, whichever banner it
+// is: acknowledging gives the banners above the newest another message at once.
+TEST_F(CrewBannersTest, GotItAcknowledgesOnTheWireTheMessageOfItsOwnBanner)
+{
+    auto stage = test::FakeCrewPeer::connectTo(crew.listeningPort());
+    ASSERT_TRUE(stage->waitForMessages(3));
+    stage->hello("Stage", CrewRole::secondary);
+    ASSERT_TRUE(test::waitUntil([&] { return crew.stations().size() == 2; }, test::patience));
+    UrgentMessageBanners banners(crew);
+
+    struct Case {
+        int pending;
+        int clicked;
+    };
+    for (const Case c : {Case{2, 0}, Case{2, 1}, Case{3, 0}, Case{3, 1}, Case{3, 2}}) {
+        crew.clearMessages();
+        ChatMessages sent;
+        for (int i = 0; i < c.pending; ++i) {
+            sent.push_back(urgent("Stage", i == 0 ? "Feedback" : "Mic dead " + std::to_string(i), 10 + i));
+            stage->send({CrewMessage::Chat{sent.back()}});
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return banners.bannerCount() == c.pending; }, test::patience));
+        stage->forget();
+
+        banners.banner(c.clicked).gotIt().click();
+        ASSERT_TRUE(stage->waitForMessages(1));
+        const auto acknowledgements = stage->all<CrewMessage::Acknowledge>();
+        ASSERT_EQ(acknowledgements.size(), 1u);
+        EXPECT_EQ(acknowledgements.front(), (CrewMessage::Acknowledge{sent[static_cast<std::size_t>(c.clicked)].id, "FOH"}))
+            << c.pending << " banners, Got It of banner " << c.clicked;
+        const ChatMessages pending = crew.chat().pendingUrgent();
+        EXPECT_EQ(pending.size(), static_cast<std::size_t>(c.pending - 1));
+        for (const ChatMessage& message : pending)
+            EXPECT_NE(message.id, sent[static_cast<std::size_t>(c.clicked)].id);
+    }
+}
+
 // The banners over the monitor scale less than it does, and the lost-connection banner
 // fades in over the greying column and out again.
 TEST_F(CrewBannersTest, OverTheMonitorTheBannersScaleLessAndTheLostLinkGreysTheColumn)
@@ -232,6 +270,51 @@ TEST_F(CrewBannersTest, OverTheMonitorTheBannersScaleLessAndTheLostLinkGreysTheC
     overlays.setMirrorLive(true);
     monitor.setMirrorLive(true);
     EXPECT_TRUE(test::waitUntil([&] { return !lost.isVisible() && monitor.greyness() == 0.0; }, test::patience));
+}
+
+// Whatever came before, a pending message's banner is laid out where it can be seen: the
+// first one after the monitor is shown, and one that comes when the last was acknowledged,
+// by its Got It or through the link.
+TEST_F(CrewBannersTest, ABannerThatComesWhileNoneIsShownIsLaidOutWhole)
+{
+    BannersOverMonitor over(clock, crew);
+    MonitorView& monitor = over.monitor;
+    UrgentMessageBanners& banners = over.overlays.urgent();
+    monitor.resize(900, 700);
+    monitor.show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(banners.isVisible());
+
+    // Every banner the pending list asks for is on screen, whole, inside the stack.
+    const auto shown = [&](std::size_t count) {
+        if (!banners.isVisible() || static_cast<std::size_t>(banners.bannerCount()) != count)
+            return false;
+        for (int i = 0; i < banners.bannerCount(); ++i) {
+            const UrgentBanner& banner = banners.banner(i);
+            if (!banner.isVisible() || banner.height() < banner.minimumSizeHint().height()
+                || !banners.rect().contains(banner.geometry()))
+                return false;
+        }
+        return monitor.rect().contains(banners.geometry());
+    };
+    double date = 200;
+    const auto arrives = [&](const std::string& text) { crew.chat().receive(urgent("Stage", text, ++date), true); };
+
+    arrives("Feedback");
+    EXPECT_TRUE(test::waitUntil([&] { return shown(1); }, test::patience)) << "the first after the monitor shows";
+    banners.banner(0).gotIt().click();
+    EXPECT_TRUE(test::waitUntil([&] { return !banners.isVisible(); }, test::patience));
+
+    arrives("Mic dead");
+    EXPECT_TRUE(test::waitUntil([&] { return shown(1); }, test::patience)) << "after a Got It";
+    arrives("Mic 3 crackles");
+    EXPECT_TRUE(test::waitUntil([&] { return shown(2); }, test::patience));
+    for (const ChatMessage& message : crew.chat().pendingUrgent())
+        crew.acknowledge(message.id);
+    EXPECT_TRUE(test::waitUntil([&] { return !banners.isVisible(); }, test::patience));
+
+    arrives("Places");
+    EXPECT_TRUE(test::waitUntil([&] { return shown(1); }, test::patience)) << "after an acknowledgement by the link";
 }
 
 namespace {

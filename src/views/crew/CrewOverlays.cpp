@@ -64,12 +64,18 @@ void CrewOverlays::setMirrorLive(bool live)
 
 bool CrewOverlays::eventFilter(QObject* watched, QEvent* event)
 {
+    // The monitor's size places both; the urgent stack is placed again when what it holds
+    // asks for another size, and when it shows. Not on its own move or resize, which placing
+    // causes: while it is being shown those come before it counts as visible, and a size set
+    // then is never laid out.
     switch (event->type()) {
     case QEvent::Resize:
+        if (watched == &monitor_)
+            place();
+        break;
     case QEvent::LayoutRequest:
     case QEvent::Show:
-        if (watched == &monitor_ || watched == urgent_)
-            place();
+        place();
         break;
     default:
         break;

@@ -36,7 +36,8 @@ public:
     QPushButton& gotIt() const { return *gotIt_; }
 
 signals:
-    void acknowledged(const viruro::Uuid& id);
+    // By value: acknowledging refreshes the banners, which gives this one another message.
+    void acknowledged(viruro::Uuid id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

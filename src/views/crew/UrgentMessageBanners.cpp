@@ -20,7 +20,7 @@ UrgentMessageBanners::UrgentMessageBanners(CrewLink& crew, QWidget* parent) : QW
     for (std::size_t i = 0; i < maximumBanners; ++i) {
         auto* banner = new UrgentBanner(this);
         banner->hide();
-        connect(banner, &UrgentBanner::acknowledged, this, [this](const Uuid& id) { crew_.acknowledge(id); });
+        connect(banner, &UrgentBanner::acknowledged, this, [this](Uuid id) { crew_.acknowledge(id); });
         stack_->addWidget(banner);
         banners_.push_back(banner);
     }
