@@ -75,7 +75,7 @@ void CrewClient::stop()
 
 void CrewClient::send(const CrewMessage& message)
 {
-    // A primary of this station's name hears nothing from it.
+    // A primary of this station's name, or one that keeps it out, hears nothing from it.
     if (upstream_ && !nameClash_)
         upstream_->send(message);
 }
@@ -182,7 +182,7 @@ void CrewClient::connectIfNeeded()
     // The hello leads whatever this station sends while the connection opens: the primary
     // hears nothing from a station that has not said who it is.
     connection->send({CrewMessage::Hello{stationName_, CrewRole::secondary}});
-    connection->onMessage = [this](CrewMessage message) { handle(message); };
+    connection->onMessage = [this](const CrewMessage& message) { handle(message); };
     connection->onClose = [this, connection] {
         if (upstream_.get() == connection)
             upstreamClosed();
@@ -214,10 +214,30 @@ void CrewClient::reconnect()
 
 void CrewClient::forgetPrimary()
 {
+    greetedBy_.reset();
+    primaryHasThisName_ = false;
+    historyArrived_ = false;
+    takenIn_ = false;
+    nameStandsTwice_ = false;
     setPrimaryName(std::nullopt);
     setNameClash(std::nullopt);
     lastIntervalDate_.reset();
     setReceiving(false);
+}
+
+void CrewClient::updateStanding()
+{
+    if (!upstream_ || primaryHasThisName_)
+        return;
+    // The primary lists its crew again after each hello it takes: one that took this
+    // station's lists its name once. Another station of the name that comes later does not
+    // put this one out.
+    const bool keptOut = nameStandsTwice_ && !takenIn_;
+    setNameClash(keptOut ? std::optional(stationName_) : std::nullopt);
+    if (keptOut)
+        setStatus(CrewLinkStatus::connecting(target_));
+    else if (greetedBy_)
+        setStatus(CrewLinkStatus::connected(*greetedBy_));
 }
 
 // What the primary sends.
@@ -226,24 +246,26 @@ void CrewClient::handle(const CrewMessage& message)
 {
     if (const auto* hello = std::get_if<CrewMessage::Hello>(&message.payload)) {
         if (hello->station == stationName_) {
-            if (!nameClash_)
+            if (!primaryHasThisName_)
                 qCWarning(crewLog).noquote()
                     << "Stayed out of the crew of"
                     << OutsideText::withoutBidiControls(QString::fromStdString(hello->station))
                     << "as this station has the same name";
             // Whatever came before the hello goes too.
             forgetPrimary();
+            primaryHasThisName_ = true;
             setNameClash(hello->station);
             setStations({stationName_});
             setStatus(CrewLinkStatus::connecting(target_));
             return;
         }
-        setNameClash(std::nullopt);
+        primaryHasThisName_ = false;
+        greetedBy_ = hello->station;
         setPrimaryName(hello->station);
-        setStatus(CrewLinkStatus::connected(hello->station));
+        updateStanding();
         return;
     }
-    if (nameClash_)
+    if (primaryHasThisName_)
         return;
     std::visit(
         [this](const auto& payload) {
@@ -265,10 +287,18 @@ void CrewClient::handle(const CrewMessage& message)
             } else if constexpr (std::is_same_v<Payload, CrewMessage::Acknowledge>) {
                 chat_.applyAcknowledgement(payload.messageID, payload.station);
             } else if constexpr (std::is_same_v<Payload, CrewMessage::History>) {
+                historyArrived_ = true;
                 for (const ChatMessage& entry : payload.messages)
                     chat_.receiveHistory(entry);
             } else if constexpr (std::is_same_v<Payload, CrewMessage::Roster>) {
+                const auto times = std::count(payload.stations.begin(), payload.stations.end(), stationName_);
+                nameStandsTwice_ = times > 1;
+                // The roster that comes with the connection, before the hello and the history,
+                // may list another station of this name.
+                if (times == 1 && historyArrived_)
+                    takenIn_ = true;
                 setStations(payload.stations);
+                updateStanding();
             }
         },
         message.payload);

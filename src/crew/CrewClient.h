@@ -30,8 +30,11 @@ using StationNames = std::vector<std::string>;
 // and snapshots that arrive, keeps the chat the primary relays, and watches whether intervals
 // keep coming. A primary whose hello gives this station's own name is a clash: nothing from it
 // is taken, and the connection stays open, so both stations show the clash until one of them
-// is renamed. A lost primary and a failed resolution are tried again after the reconnect
-// delay, a failed browser after the restart delay, each on a timer of its own.
+// is renamed. A primary that keeps this station out, as another secondary of its name is in
+// its crew, lists the name twice in its roster without having listed it once since this
+// station's hello: that is a clash too, until the roster lists the name once. A lost primary and a failed resolution are tried
+// again after the reconnect delay, a failed browser after the restart delay, each on a timer
+// of its own.
 //
 // Main thread only.
 class CrewClient final : public QObject {
@@ -65,7 +68,8 @@ public:
     const StationNames& stations() const { return stations_; }
     bool isReceiving() const { return isReceiving_; }
     const std::optional<std::string>& primaryName() const { return primaryName_; }
-    // The primary's name while it is this station's own.
+    // This station's name while another station of the crew has it too: the primary, or
+    // another secondary that keeps this one out.
     const std::optional<std::string>& nameClash() const { return nameClash_; }
 
     // The watchdog's turn: receiving while the last interval is younger than the limit.
@@ -98,6 +102,7 @@ private:
     void handle(const CrewMessage& message);
     void upstreamClosed();
     void forgetPrimary();
+    void updateStanding();
 
     void setStatus(CrewLinkStatus status);
     void setAvailablePrimaries(StationNames names);
@@ -126,6 +131,16 @@ private:
     // The primary `upstream_` goes to.
     std::string target_;
     std::optional<Date> lastIntervalDate_;
+    // The primary's name from its hello, when it is not this station's own.
+    std::optional<std::string> greetedBy_;
+    // The primary's hello gave this station's name.
+    bool primaryHasThisName_ = false;
+    // The primary's history arrived: a roster after it follows this station's hello ...
+    bool historyArrived_ = false;
+    // ... and one of those listed this station's name once: the primary took it into the crew.
+    bool takenIn_ = false;
+    // The newest roster lists this station's name more than once.
+    bool nameStandsTwice_ = false;
 
     QTimer watchdog_;
     // Starting the browser again after a failure ...

@@ -25,9 +25,11 @@ QString logged(const std::string& name)
 
 } // namespace
 
-CrewHub::CrewHub(DnsSd& dnsSd, CrewChat& chat, const CrewLinkOptions& options, std::string stationName, QObject* parent)
+CrewHub::CrewHub(DnsSd& dnsSd, const Clock& clock, CrewChat& chat, const CrewLinkOptions& options,
+    std::string stationName, QObject* parent)
     : QObject(parent),
       dnsSd_(dnsSd),
+      clock_(clock),
       chat_(chat),
       options_(options),
       stationName_(std::move(stationName)),
@@ -37,6 +39,8 @@ CrewHub::CrewHub(DnsSd& dnsSd, CrewChat& chat, const CrewLinkOptions& options, s
     restartTimer_.setSingleShot(true);
     restartTimer_.setInterval(options_.restartDelay);
     connect(&restartTimer_, &QTimer::timeout, this, &CrewHub::restart);
+    helloCheck_.setInterval(options_.watchdogInterval);
+    connect(&helloCheck_, &QTimer::timeout, this, &CrewHub::closeSilentConnections);
 }
 
 CrewHub::~CrewHub()
@@ -55,10 +59,16 @@ void CrewHub::stop()
     listener_.reset();
     publisher_.reset();
     restartTimer_.stop();
-    // Each close runs the usual handling, so the others get a shorter roster first.
+    helloCheck_.stop();
+    // Each close runs the usual handling, so the others get a shorter roster first. Those kept
+    // out go first, so that none takes a name over on the way.
     std::vector<std::uint64_t> ids;
     for (const auto& [id, secondary] : secondaries_)
-        ids.push_back(id);
+        if (secondary.keptOut())
+            ids.push_back(id);
+    for (const auto& [id, secondary] : secondaries_)
+        if (!secondary.keptOut())
+            ids.push_back(id);
     for (std::uint64_t id : ids)
         if (auto found = secondaries_.find(id); found != secondaries_.end())
             found->second.connection->close();
@@ -123,20 +133,27 @@ void CrewHub::accept()
 {
     while (listener_ && listener_->hasPendingConnections()) {
         std::unique_ptr<QTcpSocket> socket(listener_->nextPendingConnection());
+        const QString address = socket->peerAddress().toString();
         if (secondaries_.size() >= maximumConnections) {
-            qCWarning(crewLog).noquote() << "Closed a crew connection from" << socket->peerAddress().toString()
-                                         << "at once: this station already holds" << maximumConnections;
+            // Once per address: a station that tries again every few seconds would fill the log.
+            if (refusedAddresses_.insert(address).second)
+                qCWarning(crewLog).noquote() << "Closed a crew connection from" << address
+                                             << "at once: this station already holds" << maximumConnections;
             socket->abort();
             continue;
         }
+        refusedAddresses_.erase(address);
         const std::uint64_t id = nextConnectionID_++;
-        CrewConnection* connection = secondaries_.emplace(id, Secondary{std::make_unique<CrewConnection>(std::move(socket))})
-                                         .first->second.connection.get();
+        CrewConnection* connection
+            = secondaries_.emplace(id, Secondary{std::make_unique<CrewConnection>(std::move(socket)), clock_.now(), false, std::nullopt})
+                  .first->second.connection.get();
+        if (!helloCheck_.isActive())
+            helloCheck_.start();
         connection->onReady = [this, connection] {
             connection->send({CrewMessage::Hello{stationName_, CrewRole::primary}});
             connection->send({CrewMessage::History{chat_.newest(options_.historyCount, options_.historyBytes)}});
         };
-        connection->onMessage = [this, id](CrewMessage message) { handle(message, id); };
+        connection->onMessage = [this, id](const CrewMessage& message) { handle(message, id); };
         connection->onClose = [this, id] { closed(id); };
         connection->start();
         // The roster goes out before the hello: the connection sends in order once ready.
@@ -169,54 +186,105 @@ void CrewHub::handle(const CrewMessage& message, std::uint64_t id)
 void CrewHub::hello(const CrewMessage::Hello& hello, std::uint64_t id)
 {
     Secondary& secondary = secondaries_.at(id);
+    secondary.silentSince.reset();
+    const bool wasOwnName = secondary.ownName;
+    const bool wasWaiting = secondary.waiting && secondary.waiting->station == hello.station;
+    secondary.connection->station.reset();
+    secondary.connection->role.reset();
+    secondary.waiting.reset();
+    secondary.ownName = false;
     if (hello.station == stationName_) {
         // Two stations of one name would each take the other's messages for their own. The
         // secondary hears the clash from this station's hello; both say so until one of them
         // is renamed, and this connection stays open, unheard, so that it does not come back
         // every few seconds.
-        if (!secondary.keptOut)
+        if (!wasOwnName)
             qCWarning(crewLog).noquote() << "Kept a secondary out of the crew: it is called" << logged(hello.station)
                                          << "like this station";
-        secondary.keptOut = true;
-        secondary.connection->station.reset();
-        secondary.connection->role.reset();
-        updateStations();
-        return;
+        secondary.ownName = true;
+    } else if (holds(hello.station, id)) {
+        // Another station of that name, or this one come back while its older connection has
+        // not closed yet: neither may take the other's place, and the roster shows the name
+        // twice, so both stations say so. A program that ends closes its connection at once,
+        // and one whose computer vanished is closed by the connection's own timeouts.
+        if (!wasWaiting)
+            qCWarning(crewLog).noquote() << "Kept a secondary out of the crew: another one is called"
+                                         << logged(hello.station);
+        secondary.waiting = hello;
+    } else {
+        secondary.connection->station = hello.station;
+        secondary.connection->role = hello.role;
     }
-    // A station that comes back replaces its own connection, which may not have died yet.
-    std::vector<std::uint64_t> holders;
-    for (const auto& [otherID, other] : secondaries_)
-        if (otherID != id && other.connection->station == hello.station)
-            holders.push_back(otherID);
-    for (std::uint64_t holder : holders) {
-        qCInfo(crewLog).noquote() << "Closed the older crew connection of" << logged(hello.station)
-                                  << "as it connected again";
-        if (auto older = secondaries_.find(holder); older != secondaries_.end())
-            older->second.connection->close();
-    }
-    // Closing the older one may have run a close handling that changed the table.
-    auto found = secondaries_.find(id);
-    if (found == secondaries_.end())
-        return;
-    found->second.keptOut = false;
-    found->second.connection->station = hello.station;
-    found->second.connection->role = hello.role;
+    // The name this connection held before may be free now.
+    admitWaiting();
     updateStations();
+}
+
+bool CrewHub::holds(const std::string& name, std::uint64_t except) const
+{
+    for (const auto& [id, secondary] : secondaries_)
+        if (id != except && secondary.connection->station == name)
+            return true;
+    return false;
+}
+
+void CrewHub::admitWaiting()
+{
+    for (auto& [id, secondary] : secondaries_) {
+        if (!secondary.waiting || holds(secondary.waiting->station, id))
+            continue;
+        qCInfo(crewLog).noquote() << "Took the waiting crew connection of" << logged(secondary.waiting->station)
+                                  << "into the crew: its name is free now";
+        secondary.connection->station = secondary.waiting->station;
+        secondary.connection->role = secondary.waiting->role;
+        secondary.waiting.reset();
+        // What it missed while it waited.
+        secondary.connection->send({CrewMessage::History{chat_.newest(options_.historyCount, options_.historyBytes)}});
+    }
+}
+
+void CrewHub::closeSilentConnections()
+{
+    const Date now = clock_.now();
+    std::vector<std::uint64_t> overdue;
+    bool waiting = false;
+    for (const auto& [id, secondary] : secondaries_) {
+        if (!secondary.silentSince)
+            continue;
+        if (now - *secondary.silentSince >= options_.helloLimit)
+            overdue.push_back(id);
+        else
+            waiting = true;
+    }
+    if (!waiting)
+        helloCheck_.stop();
+    for (std::uint64_t id : overdue) {
+        auto found = secondaries_.find(id);
+        if (found == secondaries_.end())
+            continue;
+        qCInfo(crewLog).noquote() << "Closed a crew connection that did not say hello within"
+                                  << options_.helloLimit.count() << "s";
+        // Its close handling removes it from the table.
+        found->second.connection->close();
+    }
 }
 
 void CrewHub::closed(std::uint64_t id)
 {
     secondaries_.erase(id);
+    admitWaiting();
     updateStations();
 }
 
 void CrewHub::broadcast(const CrewMessage& message, std::optional<std::uint64_t> except)
 {
+    // Stations kept out hear the roster alone, which tells them why.
+    const bool toAll = std::holds_alternative<CrewMessage::Roster>(message.payload);
     // A send may close a connection, and its handling removes it from the table.
     std::vector<std::uint64_t> ids;
     ids.reserve(secondaries_.size());
     for (const auto& [id, secondary] : secondaries_)
-        if (id != except && !secondary.keptOut)
+        if (id != except && (toAll || !secondary.keptOut()))
             ids.push_back(id);
     for (std::uint64_t id : ids)
         if (auto found = secondaries_.find(id); found != secondaries_.end())
@@ -226,7 +294,7 @@ void CrewHub::broadcast(const CrewMessage& message, std::optional<std::uint64_t>
 bool CrewHub::hasSecondaries() const
 {
     for (const auto& [id, secondary] : secondaries_)
-        if (!secondary.keptOut)
+        if (!secondary.keptOut())
             return true;
     return false;
 }
@@ -234,12 +302,17 @@ bool CrewHub::hasSecondaries() const
 void CrewHub::updateStations()
 {
     StationNames named;
+    int taken = 0;
     std::optional<std::string> clash;
     for (const auto& [id, secondary] : secondaries_) {
-        if (secondary.keptOut)
+        if (secondary.ownName) {
             clash = stationName_;
-        else if (secondary.connection->station)
+        } else if (secondary.waiting) {
+            named.push_back(secondary.waiting->station);
+        } else if (secondary.connection->station) {
             named.push_back(*secondary.connection->station);
+            ++taken;
+        }
     }
     LocalizedOrder::sort(named);
     StationNames stations{stationName_};
@@ -248,8 +321,9 @@ void CrewHub::updateStations()
         nameClash_ = std::move(clash);
         emit nameClashChanged();
     }
-    if (stations != stations_) {
+    if (stations != stations_ || taken != namedCount_) {
         stations_ = std::move(stations);
+        namedCount_ = taken;
         emit stationsChanged();
     }
     broadcast({CrewMessage::Roster{stations_}});

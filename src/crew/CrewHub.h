@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QObject>
 #include <QTimer>
 
+#include "common/Clock.h"
 #include "crew/CrewLinkOptions.h"
 #include "crew/CrewMessage.h"
 #include "network/DnsSd.h"
@@ -31,10 +33,13 @@ using StationNames = std::vector<std::string>;
 //
 // Nobody is authenticated: any host that reaches the port can join. Within that, the hub takes
 // chat and acknowledgements only from a connection that said hello, and only in the name it
-// said hello with; one name belongs to one connection at a time (a second hello under a held
-// name is that station coming back, and its older connection closes); a secondary that says
-// hello with this station's own name stays outside the crew, and the hub reports the clash
-// while that connection is open; and it holds at most `maximumConnections` at a time.
+// said hello with. One name belongs to one connection at a time: a second hello under a name
+// an open connection holds is kept out, heard in nothing and sent nothing but the roster,
+// which lists its name too so that both stations see it twice; it takes the name over as soon
+// as the older connection closes. A secondary that says hello with this station's own name
+// stays outside the crew too, and the hub reports the clash while that connection is open. A
+// connection that has not said hello within the options' helloLimit is closed, and the hub
+// holds at most `maximumConnections` at a time.
 //
 // Main thread only.
 class CrewHub final : public QObject {
@@ -45,9 +50,9 @@ public:
     // serves to whoever connects.
     static constexpr std::size_t maximumConnections = 32;
 
-    // `dnsSd`, `chat` and `options` outlive the hub. Nothing starts until start().
-    CrewHub(DnsSd& dnsSd, CrewChat& chat, const CrewLinkOptions& options, std::string stationName,
-        QObject* parent = nullptr);
+    // `dnsSd`, `clock`, `chat` and `options` outlive the hub. Nothing starts until start().
+    CrewHub(DnsSd& dnsSd, const Clock& clock, CrewChat& chat, const CrewLinkOptions& options,
+        std::string stationName, QObject* parent = nullptr);
     // Drops the connections without their close handling.
     ~CrewHub() override;
 
@@ -63,10 +68,11 @@ public:
     // Whether anybody is there to share with.
     bool hasSecondaries() const;
 
-    // This station's name, then the secondaries that said hello, in the localized order.
+    // This station's name, then the secondaries that said hello, in the localized order; a
+    // secondary kept out as another one holds its name is listed too.
     const StationNames& stations() const { return stations_; }
-    // How many secondaries said hello.
-    int namedCount() const { return static_cast<int>(stations_.size()) - 1; }
+    // How many secondaries said hello and were taken into the crew.
+    int namedCount() const { return namedCount_; }
     // The name a secondary said hello with that is this station's own, while its connection
     // is open.
     const std::optional<std::string>& nameClash() const { return nameClash_; }
@@ -84,8 +90,15 @@ signals:
 private:
     struct Secondary {
         std::unique_ptr<CrewConnection> connection;
+        // When it was accepted, until it says hello: it is closed once that is too long ago.
+        std::optional<Date> silentSince;
         // Said hello with this station's own name: it gets nothing and is heard in nothing.
-        bool keptOut = false;
+        bool ownName = false;
+        // Said hello under a name an older connection holds: it gets the roster alone and is
+        // heard in nothing until that name is free.
+        std::optional<CrewMessage::Hello> waiting;
+
+        bool keptOut() const { return ownName || waiting.has_value(); }
     };
 
     void listen();
@@ -95,9 +108,13 @@ private:
     void handle(const CrewMessage& message, std::uint64_t id);
     void hello(const CrewMessage::Hello& hello, std::uint64_t id);
     void closed(std::uint64_t id);
+    void closeSilentConnections();
+    bool holds(const std::string& name, std::uint64_t except) const;
+    void admitWaiting();
     void updateStations();
 
     DnsSd& dnsSd_;
+    const Clock& clock_;
     CrewChat& chat_;
     const CrewLinkOptions& options_;
     const std::string stationName_;
@@ -109,8 +126,13 @@ private:
     std::map<std::uint64_t, Secondary> secondaries_;
     std::uint64_t nextConnectionID_ = 0;
     StationNames stations_;
+    int namedCount_ = 0;
     std::optional<std::string> nameClash_;
+    // The addresses told once that the hub is full, until one of their connections is taken.
+    std::set<QString> refusedAddresses_;
     QTimer restartTimer_;
+    // Looks for connections that did not say hello in time, while there are any that have not.
+    QTimer helloCheck_;
 };
 
 } // namespace viruro

@@ -126,7 +126,7 @@ void CrewLink::stop()
 
 void CrewLink::startSharing()
 {
-    hub_ = std::make_unique<CrewHub>(dnsSd_, *chat_, options_, stationName_);
+    hub_ = std::make_unique<CrewHub>(dnsSd_, clock_, *chat_, options_, stationName_);
     connect(hub_.get(), &CrewHub::stationsChanged, this, &CrewLink::updateStations);
     connect(hub_.get(), &CrewHub::nameClashChanged, this, [this] { setNameClash(hub_->nameClash()); });
     setStatus(CrewLinkStatus::sharing(0));

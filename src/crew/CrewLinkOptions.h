@@ -18,11 +18,15 @@ struct CrewLinkOptions {
     // After the link to the primary is lost, or resolving it failed, a secondary tries again
     // this much later.
     std::chrono::milliseconds reconnectDelay{2000};
-    // How often a secondary looks whether intervals still arrive, and a renamed station
-    // whether the stations it knew still count ...
+    // How often a secondary looks whether intervals still arrive, a primary whether its
+    // connections said hello in time, and a renamed station whether the stations it knew
+    // still count ...
     std::chrono::milliseconds watchdogInterval{500};
     // ... how old the last one may be for the link to count as receiving ...
     Seconds receiveLimit{2.0};
+    // ... how long a primary keeps a connection that has not said hello (stations say hello
+    // first, and one that never does holds a place for nothing; it looks as often) ...
+    Seconds helloLimit{10.0};
     // ... and how long, after a new name restarted the link, the stations it knew count as
     // known while they find it again: a reconnect, and discovery of the new name, take longer.
     Seconds formerStationsLimit{10.0};

@@ -52,8 +52,13 @@ public:
         process_.start(QStringLiteral(VIRURO_LAUNCHER), {QStringLiteral("-demo")});
     }
 
-    ~Station()
+    ~Station() { quit(); }
+
+    // Ends the program as the desktop does when it logs out.
+    void quit()
     {
+        if (process_.state() == QProcess::NotRunning)
+            return;
         process_.terminate();
         if (!process_.waitForFinished(20000))
             process_.kill();
@@ -68,6 +73,7 @@ public:
     // Reads what arrived; the newest line of each kind is kept.
     void poll()
     {
+        errors_ += QString::fromUtf8(process_.readAllStandardError());
         output_ += QString::fromUtf8(process_.readAllStandardOutput());
         qsizetype end = output_.lastIndexOf(QLatin1Char('\n'));
         if (end < 0)
@@ -75,8 +81,10 @@ public:
         for (const QString& line : output_.left(end).split(QLatin1Char('\n'))) {
             if (line.startsWith(QLatin1String("readout: ")))
                 readout = line.mid(9).trimmed();
-            else if (line.startsWith(QLatin1String("crew: ")))
+            else if (line.startsWith(QLatin1String("crew: "))) {
                 crew = line;
+                crewLines << line;
+            }
             else if (line.startsWith(QLatin1String("chat: ")))
                 chat = line;
         }
@@ -84,17 +92,26 @@ public:
         output_ = output_.mid(end + 1);
     }
 
-    std::string log() { return (log_ + QString::fromUtf8(process_.readAllStandardError())).right(4000).toStdString(); }
+    std::string log()
+    {
+        errors_ += QString::fromUtf8(process_.readAllStandardError());
+        return (log_ + errors_).right(4000).toStdString();
+    }
+    // Everything the program wrote to its standard error, such as its log.
+    const QString& errors() const { return errors_; }
 
     QString readout;
     QString crew;
     QString chat;
+    // Every crew line since the test last emptied it.
+    QStringList crewLines;
 
 private:
     QTemporaryDir home_;
     QProcess process_;
     QString output_;
     QString log_;
+    QString errors_;
 };
 
 bool showsLevel(const QString& readout)
@@ -103,21 +120,31 @@ bool showsLevel(const QString& readout)
     return level.match(readout).hasMatch();
 }
 
-// Runs the event loop, reading both stations, until `done` or `timeout` passed.
+// Runs the event loop, reading every station, until `done` or `timeout` passed, or one of
+// them ended.
 template <class Done>
-bool waitFor(Station& a, Station& b, Done done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+bool waitFor(std::initializer_list<Station*> stations, Done done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeout.count() && a.running() && b.running()) {
+    while (clock.elapsed() < timeout.count()) {
+        for (Station* station : stations)
+            if (!station->running())
+                return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
-        a.poll();
-        b.poll();
+        for (Station* station : stations)
+            station->poll();
         if (done())
             return true;
     }
     return false;
+}
+
+template <class Done>
+bool waitFor(Station& a, Station& b, Done done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    return waitFor({&a, &b}, done, timeout);
 }
 
 // A primary and a secondary that asks for it, named for this run only in case another run
@@ -205,6 +232,7 @@ TEST(CrewEndToEndTest, StationsChatAndAnUrgentAlertIsSeen)
         return secondary.chat.contains(QStringLiteral("last: %1: Places please |").arg(foh));
     })) << failure();
 
+    // The first urgent alert since the window showed stands as a banner.
     secondary.command(QStringLiteral("alert micDead"));
     ASSERT_TRUE(waitFor(primary, secondary, [&] { return primary.chat.contains(QLatin1String("banners: [Mic dead] |")); }))
         << failure();
@@ -212,8 +240,29 @@ TEST(CrewEndToEndTest, StationsChatAndAnUrgentAlertIsSeen)
 
     primary.command(QStringLiteral("gotit"));
     EXPECT_TRUE(waitFor(primary, secondary, [&] {
-        return secondary.chat.endsWith(QStringLiteral("seen: [Seen by %1]").arg(foh))
+        return secondary.chat.endsWith(QStringLiteral("seen: [Mic dead: Seen by %1]").arg(foh))
             && primary.chat.contains(QLatin1String("banners: |"));
+    })) << failure();
+
+    // The alerts that come after a Got It stand as banners too, and Got It on any of them tells
+    // the sender that this message, and no other, was seen.
+    secondary.command(QStringLiteral("alert feedback"));
+    ASSERT_TRUE(waitFor(primary, secondary, [&] { return primary.chat.contains(QLatin1String("banners: [Feedback] |")); }))
+        << failure();
+    secondary.command(QStringLiteral("urgent Radio mic 3 crackles"));
+    secondary.command(QStringLiteral("alert micDead"));
+    ASSERT_TRUE(waitFor(primary, secondary, [&] {
+        return primary.chat.contains(QLatin1String("banners: [Feedback] [Radio mic 3 crackles] [Mic dead] |"));
+    })) << failure();
+    primary.command(QStringLiteral("gotit 0"));
+    EXPECT_TRUE(waitFor(primary, secondary, [&] {
+        return secondary.chat.endsWith(QStringLiteral("[Feedback: Seen by %1]").arg(foh))
+            && primary.chat.contains(QLatin1String("banners: [Radio mic 3 crackles] [Mic dead] |"));
+    })) << failure();
+    primary.command(QStringLiteral("gotit 0"));
+    EXPECT_TRUE(waitFor(primary, secondary, [&] {
+        return secondary.chat.endsWith(QStringLiteral("[Feedback: Seen by %1] [Radio mic 3 crackles: Seen by %1]").arg(foh))
+            && primary.chat.contains(QLatin1String("banners: [Mic dead] |"));
     })) << failure();
 }
 
@@ -255,6 +304,66 @@ TEST(CrewEndToEndTest, TwoStationsOfOneNameSayWhyAndOnceRenamedHearEachOthersAle
         return secondary.chat.contains(QLatin1String("banners: [Feedback] |"))
             && primary.chat.contains(QLatin1String("banners: [Mic dead] |"));
     })) << failure();
+}
+
+} // namespace
+} // namespace viruro
+
+namespace viruro {
+namespace {
+
+// A primary and two secondaries of one name: the one that came second is kept out and says
+// why over its greyed monitor, the first stays live, both warn of the name; once the first
+// quits, the second takes its place.
+TEST(CrewEndToEndTest, TwoSecondariesOfOneNameDoNotKnockEachOtherOff)
+{
+    if (!test::avahiDaemonAnswers())
+        GTEST_SKIP() << "no Avahi daemon answers on the system bus (scripts/test starts one)";
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString foh = QStringLiteral("FOH twins ") + pid;
+    const QString stage = QStringLiteral("Stage twins ") + pid;
+    const QString secondarySettings
+        = QStringLiteral(R"({"crewRole":"secondary","stationName":"%1","crewPrimary":"%2"})").arg(stage, foh);
+    Station primary(QStringLiteral(R"({"crewRole":"primary","stationName":"%1"})").arg(foh));
+    Station first(secondarySettings);
+    ASSERT_TRUE(primary.started());
+    ASSERT_TRUE(first.started());
+    const QString live = QStringLiteral("crew: connected to %1 ").arg(foh);
+    ASSERT_TRUE(waitFor(primary, first, [&] {
+        return first.crew.startsWith(live) && first.crew.contains(QLatin1String("| receiving: yes |"));
+    })) << "first:\n" << first.log() << "\nprimary:\n" << primary.log();
+
+    auto second = std::make_unique<Station>(secondarySettings);
+    ASSERT_TRUE(second->started());
+    const auto failure = [&] {
+        return "second:\n" + second->log() + "\nfirst:\n" + first.log() + "\nprimary:\n" + primary.log();
+    };
+    first.crewLines.clear();
+    const QString twice = QStringLiteral("| stations: [%1] [%2] [%2] |").arg(foh, stage);
+    const QString warning = QStringLiteral("| warning: Another station is called %1. Give this computer its own name in").arg(stage);
+    ASSERT_TRUE(waitFor({&primary, &first, second.get()}, [&] {
+        return second->crew.contains(QStringLiteral("| clash: %1 |").arg(stage)) && second->crew.contains(warning)
+            && second->crew.contains(QLatin1String("| banner: Another station is called "))
+            && first.crew.contains(twice) && first.crew.contains(warning)
+            && primary.crew.startsWith(QStringLiteral("crew: sharing 1 %1").arg(twice));
+    })) << failure();
+    EXPECT_TRUE(second->crew.startsWith(QStringLiteral("crew: connecting to %1 ").arg(foh))) << second->crew.toStdString();
+
+    // The first stayed linked and in the crew all along, and the primary said once why it
+    // kept the second out.
+    for (const QString& line : first.crewLines)
+        EXPECT_TRUE(line.startsWith(live) && line.contains(QLatin1String("| clash:  |"))) << line.toStdString();
+    EXPECT_EQ(primary.errors().count(QStringLiteral("Kept a secondary out of the crew: another one is called")), 1)
+        << primary.errors().toStdString();
+
+    // The first quits: the second takes over.
+    first.quit();
+    EXPECT_TRUE(waitFor({&primary, second.get()}, [&] {
+        return second->crew.startsWith(live) && second->crew.contains(QLatin1String("| receiving: yes | clash:  | warning:  |"));
+    }, std::chrono::seconds(15))) << failure();
+    EXPECT_TRUE(waitFor({&primary, second.get()}, [&] {
+        return primary.crew.startsWith(QStringLiteral("crew: sharing 1 | stations: [%1] [%2] |").arg(foh, stage));
+    })) << primary.crew.toStdString();
 }
 
 } // namespace

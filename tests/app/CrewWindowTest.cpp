@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QShortcut>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,11 @@
 #include "views/crew/ChatComposer.h"
 #include "views/crew/CrewChatPanel.h"
 #include "views/crew/CrewOverlays.h"
+#include "views/crew/CrewHeader.h"
+#include "views/crew/CrewStatusLabel.h"
+#include "views/crew/UrgentBanner.h"
+#include "views/common/StatusLabel.h"
+#include "platform/OutsideText.h"
 #include "views/crew/LostConnectionBanner.h"
 #include "views/crew/UrgentMessageBanners.h"
 #include "views/meter/MonitorView.h"
@@ -62,6 +68,22 @@ protected:
     {
         if (const QString folder = qEnvironmentVariable("VIRURO_WRITE_RENDERS"); !folder.isEmpty())
             image.save(QDir(folder).filePath(name));
+    }
+
+    // Keeps the window, 1300 by 900, and the Crew tab `tab` in both appearances, as
+    // "<name>-secondary-<appearance>.png" and "<name>-crew-tab-<appearance>.png".
+    void keepWindowAndTab(CrewSettings& tab, const QString& name)
+    {
+        window().resize(1300, 900);
+        for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+            app->model().settings().setAppearance(mode);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QString appearance = mode == AppearanceMode::light ? "light" : "dark";
+            keep(window().grab().toImage(), QStringLiteral("%1-secondary-%2.png").arg(name, appearance));
+            keep(tab.grab().toImage(), QStringLiteral("%1-crew-tab-%2.png").arg(name, appearance));
+        }
+        app->model().settings().setAppearance(AppearanceMode::system);
     }
 
     QTemporaryDir library;
@@ -203,16 +225,58 @@ TEST_F(CrewWindowTest, ASecondaryNamedLikeItsPrimarySaysSoOverTheMonitorAndInThe
     tab.show();
     EXPECT_TRUE(tab.findChild<QLabel*>(QStringLiteral("nameWarning"))->isVisible());
 
-    window().resize(1300, 900);
-    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        app->model().settings().setAppearance(mode);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QString appearance = mode == AppearanceMode::light ? "light" : "dark";
-        keep(window().grab().toImage(), QStringLiteral("name-clash-secondary-%1.png").arg(appearance));
-        keep(tab.grab().toImage(), QStringLiteral("name-clash-crew-tab-%1.png").arg(appearance));
+    keepWindowAndTab(tab, QStringLiteral("name-clash"));
+}
+
+// A secondary kept out as another secondary of its name is in the crew says so over its
+// greyed monitor, as the status of its link in the chat and in its Crew tab, and in the tab's
+// name warning. An urgent message that comes after the last banner went stands whole.
+TEST_F(CrewWindowTest, AKeptOutSecondarySaysWhyWhereverItShowsItsLink)
+{
+    test::FakeCrewPrimary foh("FOH");
+    crew().configure(CrewRole::secondary, "Stage right", "");
+    discovery->browser()->add("FOH");
+    for (test::FakeDnsSd::Resolver* resolver : discovery->resolvers("FOH"))
+        resolver->resolve(DnsSdResolver::Resolution{"foh.local", "127.0.0.1", foh.port(), {}});
+    ASSERT_TRUE(test::waitUntil([&] { return crew().status() == CrewLinkStatus::connected("FOH"); }, test::patience));
+    foh.peer()->send({CrewMessage::Roster{{"FOH", "Stage right", "Stage right"}}});
+    LostConnectionBanner& banner = window().crewOverlays().lostConnection();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return banner.shown().form == LostConnectionBanner::Form::nameClash; }, test::patience));
+    EXPECT_TRUE(test::waitUntil([&] { return window().monitor().greyness() == 1.0; }, test::patience));
+
+    window().setShowsChat(true);
+    app->model().settings().setCrewRole(CrewRole::secondary);
+    app->model().settings().setStationName(QStringLiteral("Stage right"));
+    CrewSettings tab(app->model().settings(), crew(), QStringLiteral("Booth"));
+    tab.resize(500, 520);
+    tab.show();
+    const QString clash = QStringLiteral("Another station is called Stage right");
+    std::vector<const StatusLabel*> statuses{&window().chatPanel().header().status().label()};
+    for (QWidget* widget : tab.findChildren<QWidget*>())
+        if (const auto* status = dynamic_cast<const CrewStatusLabel*>(widget))
+            statuses.push_back(&status->label());
+    ASSERT_EQ(statuses.size(), 2u);
+    for (const StatusLabel* status : statuses) {
+        EXPECT_EQ(OutsideText::withoutBidiControls(status->text()), clash);
+        EXPECT_EQ(status->color(), ColorRole::red);
     }
-    app->model().settings().setAppearance(AppearanceMode::system);
+    EXPECT_TRUE(tab.findChild<QLabel*>(QStringLiteral("nameWarning"))->isVisible());
+
+    // An urgent message, acknowledged, and then another one.
+    foh.peer()->send({CrewMessage::Chat{ChatMessage::make("FOH", "Feedback", clock.now(), true, QuickAlert::feedback)}});
+    UrgentMessageBanners& urgent = window().crewOverlays().urgent();
+    ASSERT_TRUE(test::waitUntil([&] { return urgent.bannerCount() == 1; }, test::patience));
+    urgent.banner(0).gotIt().click();
+    foh.peer()->send({CrewMessage::Chat{
+        ChatMessage::make("FOH", "Mic dead: Anna", clock.now() + Seconds(1), true, QuickAlert::micDead, "12")}});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return urgent.bannerCount() == 1 && urgent.banner(0).text() == QStringLiteral("Mic dead: Anna"); },
+        test::patience));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return urgent.banner(0).height() >= urgent.banner(0).minimumSizeHint().height(); }, test::patience));
+
+    keepWindowAndTab(tab, QStringLiteral("kept-out"));
 }
 
 // Every text takes its colour from the appearance shown, also one whose panel could not be

@@ -234,6 +234,49 @@ TEST_F(CrewClientTest, APrimaryOfThisStationsNameIsAClashAndNothingOfItIsTaken)
     EXPECT_EQ(client->nameClash(), std::nullopt);
 }
 
+// A primary that keeps this station out, as another secondary of its name is in its crew,
+// lists the name twice without having listed it once since this station's hello: a clash,
+// until the roster lists it once. The one it took in hears the same roster and stays in.
+TEST_F(CrewClientTest, ARosterThatListsThisNameTwiceBeforeOnceIsAClash)
+{
+    FakeCrewPrimary foh("FOH");
+    start();
+    advertise("FOH", foh.port());
+    ASSERT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
+    test::FakeCrewPeer& primary = *foh.peer();
+    const StationNames once{"FOH", "Stage Left"};
+    const StationNames twice{"FOH", "Stage Left", "Stage Left"};
+    // As a hub sends them: the roster of the crew as it was (with the other one of the name),
+    // the history, then the roster after this station's hello.
+    primary.send({CrewMessage::Roster{once}});
+    primary.send({CrewMessage::History{}});
+    primary.send({CrewMessage::Roster{twice}});
+    ASSERT_TRUE(waitUntil([&] { return client->nameClash().has_value(); }, patience));
+    EXPECT_EQ(client->nameClash(), "Stage Left");
+    EXPECT_EQ(client->status(), CrewLinkStatus::connecting("FOH"));
+    EXPECT_EQ(client->stations(), twice);
+    EXPECT_EQ(client->primaryName(), "FOH");
+
+    // Taken in once the name stands once; another one of the name coming later changes
+    // nothing here, whether or not intervals arrive.
+    primary.send({CrewMessage::Roster{once}});
+    ASSERT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
+    EXPECT_EQ(client->nameClash(), std::nullopt);
+    primary.send({CrewMessage::Roster{twice}});
+    ASSERT_TRUE(waitUntil([&] { return client->stations() == twice; }, patience));
+    EXPECT_EQ(client->nameClash(), std::nullopt);
+    EXPECT_EQ(client->status(), CrewLinkStatus::connected("FOH"));
+
+    // A new connection starts afresh.
+    primary.close();
+    ASSERT_TRUE(becomes(CrewLinkStatus::searching()));
+    ASSERT_TRUE(foh.waitForPeers(2));
+    ASSERT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
+    foh.peer()->send({CrewMessage::History{}});
+    foh.peer()->send({CrewMessage::Roster{twice}});
+    EXPECT_TRUE(waitUntil([&] { return client->nameClash().has_value(); }, patience));
+}
+
 // A station that starts again under its name finds what it sent before in the primary's
 // history: that is its own, so its urgent messages wait for nobody here. A message of its
 // name that arrives live came from another station of that name.

@@ -7,6 +7,7 @@
 
 #include <QTcpServer>
 
+#include "common/Clock.h"
 #include "crew/CrewChat.h"
 #include "crew/CrewFraming.h"
 #include "crew/CrewHub.h"
@@ -33,13 +34,14 @@ protected:
     CrewHubTest()
     {
         options.restartDelay = 150ms;
+        options.watchdogInterval = 10ms;
         options.listenAddress = QHostAddress::LocalHost;
         chat.setStationName("FOH");
     }
 
     CrewHub& start()
     {
-        hub = std::make_unique<CrewHub>(dnsSd, chat, options, "FOH");
+        hub = std::make_unique<CrewHub>(dnsSd, clock, chat, options, "FOH");
         hub->start();
         return *hub;
     }
@@ -69,6 +71,7 @@ protected:
                 patience));
     }
 
+    ManualClock clock;
     test::FakeDnsSd dnsSd;
     CrewChat chat;
     CrewLinkOptions options;
@@ -163,18 +166,95 @@ TEST_F(CrewHubTest, RelaysChatOnlyInTheNameAConnectionSaidHelloWith)
     EXPECT_EQ(anonymous->kinds(), (Kinds{"chat", "acknowledge", "chat"}));
 }
 
-TEST_F(CrewHubTest, AStationThatSaysHelloAgainReplacesItsOlderConnection)
+// A second hello under a name that an open connection holds is another station of that name,
+// or this one come back before its older connection closed: it waits, kept out, and both see
+// the name twice in the roster until the older connection closes and it takes its place.
+TEST_F(CrewHubTest, AHelloUnderAHeldNameWaitsUntilTheOlderConnectionCloses)
 {
     test::LogCapture log("Viruro.Crew");
+    chat.post(ChatMessage::make("FOH", "Places please", test::at(1)));
     start();
     auto first = secondary("Mon");
     ASSERT_TRUE(waitUntil([&] { return hub->stations().size() == 2; }, patience));
     auto second = secondary("Mon");
-    EXPECT_TRUE(first->waitForClose());
-    EXPECT_TRUE(second->isConnected());
-    EXPECT_EQ(hub->connectionCount(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return hub->stations().size() == 3; }, patience));
+    EXPECT_EQ(hub->stations(), (StationNames{"FOH", "Mon", "Mon"}));
+    EXPECT_EQ(hub->namedCount(), 1);
+    EXPECT_EQ(hub->connectionCount(), 2u);
+    EXPECT_EQ(hub->nameClash(), std::nullopt);
+    EXPECT_EQ(log.count("Kept a secondary out of the crew: another one is called Mon"), 1);
+    // Both hear the roster that lists the name twice.
+    for (FakeCrewPeer* peer : {first.get(), second.get()})
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto rosters = peer->all<CrewMessage::Roster>();
+                return !rosters.empty() && rosters.back().stations == StationNames{"FOH", "Mon", "Mon"};
+            },
+            patience));
+
+    // The waiting one is heard in nothing and hears nothing but rosters, also after a second
+    // hello of that name, which is not logged again.
+    first->forget();
+    second->forget();
+    second->hello("Mon", CrewRole::secondary);
+    second->send({CrewMessage::Chat{ChatMessage::make("Mon", "Mic dead", test::at(2), true)}});
+    hub->broadcast({CrewMessage::Interval{CrewFraming::encode(test::intervalWithSpectrum(94, 60))}});
+    auto zed = secondary("Zed");
+    sync({first.get(), zed.get()});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto rosters = second->all<CrewMessage::Roster>();
+            return !rosters.empty() && rosters.back().stations.size() == 4;
+        },
+        patience));
+    EXPECT_EQ(first->all<CrewMessage::Interval>().size(), 1u);
+    for (const std::string& kind : second->kinds())
+        EXPECT_EQ(kind, "roster");
+    EXPECT_EQ(chat.messages().size(), 2u) << "Places please and the marker";
+    EXPECT_EQ(hub->connectionCount(), 3u);
+    EXPECT_EQ(log.count("another one is called Mon"), 1);
+
+    // Once the older one goes, the waiting one takes its place, with the chat it missed.
+    second->forget();
+    first->close();
+    ASSERT_TRUE(waitUntil([&] { return hub->stations() == StationNames{"FOH", "Mon", "Zed"}; }, patience));
+    EXPECT_EQ(hub->namedCount(), 2);
+    ASSERT_TRUE(second->waitForMessages(2));
+    EXPECT_EQ(second->kinds(), (Kinds{"history", "roster"}));
+    EXPECT_EQ(second->all<CrewMessage::History>().front().messages.size(), 2u);
+    zed->forget();
+    second->send({CrewMessage::Chat{ChatMessage::make("Mon", "Mic dead", test::at(3), true)}});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto chats = zed->all<CrewMessage::Chat>();
+            return !chats.empty() && chats.back().message.text == "Mic dead";
+        },
+        patience));
+}
+
+// A connection that says nothing holds a place for nobody; one that said hello stays.
+TEST_F(CrewHubTest, AConnectionThatDoesNotSayHelloInTimeIsClosed)
+{
+    start();
+    auto named = secondary("Mon");
+    auto silent = secondary();
+    ASSERT_TRUE(waitUntil([&] { return hub->stations().size() == 2; }, patience));
+    ASSERT_EQ(hub->connectionCount(), 2u);
+
+    clock.advance(options.helloLimit / 2);
+    auto late = secondary();
+    clock.advance(options.helloLimit / 2 + Seconds(0.5));
+    EXPECT_TRUE(silent->waitForClose());
+    // The one that said hello and the one still in time were looked at in the same turn.
+    EXPECT_EQ(hub->connectionCount(), 2u);
     EXPECT_EQ(hub->stations(), (StationNames{"FOH", "Mon"}));
-    EXPECT_EQ(log.count("older crew connection of Mon"), 1);
+
+    late->hello("Zed", CrewRole::secondary);
+    ASSERT_TRUE(waitUntil([&] { return hub->stations().size() == 3; }, patience));
+    auto marker = secondary();
+    clock.advance(options.helloLimit + Seconds(1));
+    EXPECT_TRUE(marker->waitForClose());
+    EXPECT_EQ(hub->connectionCount(), 2u);
 }
 
 // Two stations of one name would take each other's urgent messages for their own.
@@ -215,7 +295,7 @@ TEST_F(CrewHubTest, ASecondaryOfThisStationsNameIsKeptOutWhileItsConnectionIsOpe
     EXPECT_EQ(hub->connectionCount(), 2u);
 }
 
-TEST_F(CrewHubTest, HoldsAtMostThirtyTwoConnections)
+TEST_F(CrewHubTest, HoldsAtMostThirtyTwoConnectionsAndSaysSoOncePerAddress)
 {
     test::LogCapture log("Viruro.Crew");
     start();
@@ -224,18 +304,31 @@ TEST_F(CrewHubTest, HoldsAtMostThirtyTwoConnections)
         peers.push_back(secondary());
     ASSERT_EQ(hub->connectionCount(), 32u);
 
-    auto extra = FakeCrewPeer::connectTo(hub->listeningPort());
-    EXPECT_TRUE(extra->waitForClose());
-    EXPECT_TRUE(extra->received().empty());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto extra = FakeCrewPeer::connectTo(hub->listeningPort());
+        EXPECT_TRUE(extra->waitForClose());
+        EXPECT_TRUE(extra->received().empty());
+    }
     EXPECT_EQ(hub->connectionCount(), 32u);
     EXPECT_EQ(log.count("Closed a crew connection from 127.0.0.1 at once"), 1);
 
-    // Room again once one leaves.
+    // Room again once one leaves; a connection from the address that is taken in again means
+    // the next refusal is told again.
     peers.front()->close();
     ASSERT_TRUE(waitUntil([&] { return hub->connectionCount() == 31; }, patience));
     auto another = secondary("Mon");
     EXPECT_EQ(another->all<CrewMessage::Hello>().size(), 1u);
     EXPECT_EQ(hub->connectionCount(), 32u);
+    auto refused = FakeCrewPeer::connectTo(hub->listeningPort());
+    EXPECT_TRUE(refused->waitForClose());
+    EXPECT_EQ(log.count("Closed a crew connection from 127.0.0.1 at once"), 2);
+
+    // Silent connections give their places up in time: a station gets in again.
+    clock.advance(options.helloLimit + Seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return hub->connectionCount() == 1; }, patience));
+    EXPECT_TRUE(another->isConnected());
+    auto stage = secondary("Stage");
+    EXPECT_TRUE(waitUntil([&] { return hub->stations().size() == 3; }, patience));
 }
 
 TEST_F(CrewHubTest, StoppingWithThreeSecondariesLeavesNothingBehind)

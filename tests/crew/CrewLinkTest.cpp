@@ -13,6 +13,8 @@
 #include "platform/LocalizedOrder.h"
 #include "EventLoopWait.h"
 #include "fakes/FakeDnsSd.h"
+#include "LogCapture.h"
+#include "SyntheticIntervals.h"
 
 using namespace viruro;
 using namespace std::chrono_literals;
@@ -43,7 +45,7 @@ protected:
         return result;
     }
 
-    std::unique_ptr<CrewLink> link(CrewLinkOptions given)
+    std::unique_ptr<CrewLink> link(const CrewLinkOptions& given)
     {
         auto made = std::make_unique<CrewLink>(dnsSd, clock, given);
         made->onInterval = [this](const MeasurementInterval& interval) { intervals.push_back(interval); };
@@ -182,4 +184,57 @@ TEST_F(CrewLinkTest, TwoStationsOfOneNameStayApartUntilOneIsRenamed)
     EXPECT_EQ(primary->chat().pendingUrgent().front().text, "Mic dead");
     EXPECT_EQ(station->chat().urgentFlashCount(), 1);
     EXPECT_EQ(primary->chat().urgentFlashCount(), 1);
+}
+
+// A second secondary of a name the crew holds stays out, and both see the name twice, until
+// the first one leaves: then it takes the name's place. Neither knocks the other off.
+TEST_F(CrewLinkTest, ASecondSecondaryOfOneNameWaitsAndTakesOverWhenTheFirstLeaves)
+{
+    test::LogCapture log("Viruro.Crew");
+    auto primary = link();
+    primary->configure(CrewRole::primary, "FOH", "");
+    auto first = link();
+    first->configure(CrewRole::secondary, "Stage", "");
+    advertise("FOH", primary->listeningPort());
+    ASSERT_TRUE(waitUntil([&] { return primary->stations().size() == 2; }, patience));
+    const MeasurementInterval interval = test::intervalWithSpectrum(94, 60);
+    primary->share(interval);
+    ASSERT_TRUE(waitUntil([&] { return first->isReceiving(); }, patience));
+
+    auto second = link();
+    second->configure(CrewRole::secondary, "Stage", "");
+    advertise("FOH", primary->listeningPort());
+    const StationNames twice{"FOH", "Stage", "Stage"};
+    ASSERT_TRUE(waitUntil([&] { return second->nameClash() && first->stations() == twice; }, patience));
+    EXPECT_EQ(second->nameClash(), "Stage");
+    EXPECT_EQ(second->status(), CrewLinkStatus::connecting("FOH"));
+    EXPECT_FALSE(second->isConnectedEnoughToSend());
+    EXPECT_EQ(second->stations(), twice);
+    EXPECT_EQ(primary->stations(), twice);
+    EXPECT_EQ(primary->status(), CrewLinkStatus::sharing(1));
+    EXPECT_EQ(primary->nameClash(), std::nullopt);
+    // Each one's name stands among the others': the Crew tab warns on both.
+    for (const CrewLink* station : {first.get(), second.get()})
+        EXPECT_EQ(station->otherStations(), (StationNames{"FOH", "Stage"}));
+    EXPECT_EQ(log.count("Kept a secondary out of the crew: another one is called Stage"), 1);
+
+    // The first stays in: it mirrors, and its messages go through; the second's do not.
+    primary->share(interval);
+    first->send("Mic dead", true, QuickAlert::micDead, std::nullopt);
+    second->send("Feedback", true, QuickAlert::feedback, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return intervals.size() == 2 && primary->chat().messages().size() == 1; }, patience));
+    EXPECT_EQ(primary->chat().messages().front().text, "Mic dead");
+    EXPECT_TRUE(first->isReceiving());
+    EXPECT_EQ(first->nameClash(), std::nullopt);
+    EXPECT_EQ(first->status(), CrewLinkStatus::connected("FOH"));
+    EXPECT_EQ(primary->secondaryConnectionCount(), 2u);
+
+    // Once the first leaves, the second takes its place at once.
+    first->configure(CrewRole::standalone, "Stage", "");
+    ASSERT_TRUE(waitUntil([&] { return second->status() == CrewLinkStatus::connected("FOH"); }, patience));
+    EXPECT_EQ(second->nameClash(), std::nullopt);
+    EXPECT_EQ(primary->stations(), (StationNames{"FOH", "Stage"}));
+    ASSERT_TRUE(waitUntil([&] { return second->chat().messages().size() == 2; }, patience)) << "the history";
+    primary->share(interval);
+    EXPECT_TRUE(waitUntil([&] { return second->isReceiving(); }, patience));
 }

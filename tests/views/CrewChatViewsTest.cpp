@@ -73,6 +73,7 @@ TEST(CrewStatusLabelTest, EveryStateHasItsWordsAndColour)
         bool receiving;
         QString text;
         ColorRole color;
+        std::optional<std::string> clash = std::nullopt;
     };
     const Case cases[] = {
         {CrewLinkStatus::sharing(0), false, "Waiting for secondaries", ColorRole::orange},
@@ -83,9 +84,13 @@ TEST(CrewStatusLabelTest, EveryStateHasItsWordsAndColour)
         {CrewLinkStatus::connected("FOH"), false, "FOH not responding", ColorRole::red},
         {CrewLinkStatus::off(), false, "Off", ColorRole::secondary},
         {CrewLinkStatus::searching(), false, "Looking for primary", ColorRole::orange},
+        // A secondary kept out by the clash says so; a primary's clash is the Crew tab's.
+        {CrewLinkStatus::connecting("FOH"), false, "Another station is called Stage", ColorRole::red, "Stage"},
+        {CrewLinkStatus::connected("FOH"), false, "Another station is called FOH", ColorRole::red, "FOH"},
+        {CrewLinkStatus::sharing(1), false, "Sharing with 1", ColorRole::green, "FOH"},
     };
     for (const Case& c : cases) {
-        const CrewStatusLabel::Presentation shown = CrewStatusLabel::presentation(c.status, c.receiving);
+        const CrewStatusLabel::Presentation shown = CrewStatusLabel::presentation(c.status, c.receiving, c.clash);
         EXPECT_EQ(test::words(shown.text), c.text);
         EXPECT_EQ(shown.color, c.color) << c.text.toStdString();
     }

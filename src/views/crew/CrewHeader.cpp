@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 
 #include "views/common/RoleLabel.h"
 #include "views/common/Typography.h"
@@ -13,6 +14,7 @@ namespace viruro {
 CrewHeader::CrewHeader(const CrewLink& crew, QWidget* parent) : QWidget(parent), crew_(crew)
 {
     auto* row = new QHBoxLayout(this);
+    row_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const QFont caption = Typography::font(TextStyle::caption);
@@ -25,7 +27,32 @@ CrewHeader::CrewHeader(const CrewLink& crew, QWidget* parent) : QWidget(parent),
     status_ = new CrewStatusLabel(crew, this);
     row->addWidget(status_, 0, Qt::AlignTop);
     connect(&crew, &CrewLink::stationsChanged, this, &CrewHeader::refresh);
+    // After the state's own label has taken the new words.
+    for (auto changed : {&CrewLink::statusChanged, &CrewLink::isReceivingChanged, &CrewLink::nameClashChanged})
+        connect(&crew, changed, this, &CrewHeader::arrange);
     refresh();
+    arrange();
+}
+
+bool CrewHeader::stacksStatus() const
+{
+    return row_->direction() == QBoxLayout::TopToBottom;
+}
+
+void CrewHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void CrewHeader::arrange()
+{
+    const bool fits = width() >= minimumStationsWidth + row_->spacing() + status_->sizeHint().width();
+    const QBoxLayout::Direction direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (direction == row_->direction())
+        return;
+    row_->setDirection(direction);
+    row_->setAlignment(status_, fits ? Qt::AlignTop : Qt::AlignLeading);
 }
 
 QString CrewHeader::stationsText(const StationNames& stations)

@@ -5,6 +5,7 @@
 
 #include "crew/CrewLink.h"
 
+class QBoxLayout;
 class QLabel;
 
 namespace viruro {
@@ -12,7 +13,7 @@ namespace viruro {
 class CrewStatusLabel;
 
 // The top of the chat panel: the crew's station names, and the link's state at the
-// trailing edge.
+// trailing edge, or under the names when both do not fit in one row.
 class CrewHeader final : public QWidget {
 public:
     explicit CrewHeader(const CrewLink& crew, QWidget* parent = nullptr);
@@ -23,10 +24,21 @@ public:
     const QLabel& stations() const { return *stations_; }
     const CrewStatusLabel& status() const { return *status_; }
 
+    // Whether the link's state stands under the names.
+    bool stacksStatus() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The narrowest the names may become beside the state.
+    static constexpr int minimumStationsWidth = 120;
+
     void refresh();
+    void arrange();
 
     const CrewLink& crew_;
+    QBoxLayout* row_;
     QLabel* stations_;
     CrewStatusLabel* status_;
 };

@@ -6,6 +6,7 @@
 #include "views/common/StatusLabel.h"
 #include "views/common/Typography.h"
 #include "views/common/text/ViewText.h"
+#include "views/crew/NameClashText.h"
 
 namespace viruro {
 
@@ -19,12 +20,18 @@ CrewStatusLabel::CrewStatusLabel(const CrewLink& crew, QWidget* parent) : QWidge
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&crew, &CrewLink::statusChanged, this, &CrewStatusLabel::refresh);
     connect(&crew, &CrewLink::isReceivingChanged, this, &CrewStatusLabel::refresh);
+    connect(&crew, &CrewLink::nameClashChanged, this, &CrewStatusLabel::refresh);
     refresh();
 }
 
-CrewStatusLabel::Presentation CrewStatusLabel::presentation(const CrewLinkStatus& status, bool isReceiving)
+CrewStatusLabel::Presentation CrewStatusLabel::presentation(
+    const CrewLinkStatus& status, bool isReceiving, const std::optional<std::string>& nameClash)
 {
     const QString name = fromOutside(status.name);
+    // A secondary that another station's name keeps out waits for a new name, not for the link.
+    const bool linking = status.kind == CrewLinkStatus::Kind::connecting || status.kind == CrewLinkStatus::Kind::connected;
+    if (linking && nameClash)
+        return {NameClashText::status(*nameClash), ColorRole::red};
     switch (status.kind) {
     case CrewLinkStatus::Kind::sharing:
         if (status.secondaries <= 0)
@@ -46,7 +53,7 @@ CrewStatusLabel::Presentation CrewStatusLabel::presentation(const CrewLinkStatus
 
 void CrewStatusLabel::refresh()
 {
-    const Presentation shown = presentation(crew_.status(), crew_.isReceiving());
+    const Presentation shown = presentation(crew_.status(), crew_.isReceiving(), crew_.nameClash());
     label_->set(shown.text, shown.color);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include <QString>
 #include <QWidget>
 
@@ -13,8 +16,8 @@ class StatusLabel;
 
 // The crew link's state in a word or two beside a coloured dot, in the caption style:
 // green while sharing with someone or receiving from the primary, orange while waiting,
-// connecting or searching, red when the primary stopped sending. Station names are shown
-// as they are.
+// connecting or searching, red when the primary stopped sending or keeps this secondary out
+// as another station has its name. Station names are shown as they are.
 class CrewStatusLabel final : public QWidget {
 public:
     struct Presentation {
@@ -25,7 +28,8 @@ public:
 
     explicit CrewStatusLabel(const CrewLink& crew, QWidget* parent = nullptr);
 
-    static Presentation presentation(const CrewLinkStatus& status, bool isReceiving);
+    static Presentation presentation(
+        const CrewLinkStatus& status, bool isReceiving, const std::optional<std::string>& nameClash = std::nullopt);
 
     const StatusLabel& label() const { return *label_; }
 

@@ -4,9 +4,14 @@
 
 namespace viruro::NameClashText {
 
+QString status(const std::string& name)
+{
+    return QStringLiteral("Another station is called %1").arg(OutsideText::isolated(QString::fromStdString(name)));
+}
+
 QString title(const std::string& name)
 {
-    return QStringLiteral("Another station is called %1.").arg(OutsideText::isolated(QString::fromStdString(name)));
+    return status(name) + QLatin1Char('.');
 }
 
 QString advice()

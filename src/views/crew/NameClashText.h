@@ -10,6 +10,8 @@ namespace viruro::NameClashText {
 // mend it. The name comes from the other station and is isolated from the words around it.
 QString title(const std::string& name);
 QString advice();
+// The title as a status, without its full stop.
+QString status(const std::string& name);
 // Both, as one paragraph.
 QString text(const std::string& name);
 

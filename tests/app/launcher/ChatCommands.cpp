@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QPushButton>
+#include <QToolButton>
 #include <QSocketNotifier>
 
 #include "app/MainWindow.h"
@@ -12,6 +13,7 @@
 #include "views/crew/CrewChatPanel.h"
 #include "views/crew/CrewOverlays.h"
 #include "views/crew/QuickAlertBar.h"
+#include "views/crew/UrgentBanner.h"
 #include "views/crew/UrgentMessageBanners.h"
 
 namespace viruro::launcher {
@@ -43,14 +45,21 @@ void ChatCommands::perform(const QString& command)
     MainWindow& window = app_.mainWindow();
     window.setShowsChat(true);
     CrewChatPanel& panel = window.chatPanel();
-    if (command.startsWith(QLatin1String("say "))) {
-        panel.composer().field().setPlainText(command.mid(4));
+    if (command.startsWith(QLatin1String("say ")) || command.startsWith(QLatin1String("urgent "))) {
+        const bool urgent = command.startsWith(QLatin1String("urgent "));
+        panel.composer().urgentToggle().setChecked(urgent);
+        panel.composer().field().setPlainText(command.mid(urgent ? 7 : 4));
         panel.composer().send();
     } else if (command.startsWith(QLatin1String("alert "))) {
         if (const auto alert = quickAlertFromRawValue(command.mid(6).toStdString()))
             panel.alerts().button(*alert).click();
     } else if (command == QLatin1String("gotit")) {
         window.crewOverlays().urgent().acknowledgeNewest();
+    } else if (command.startsWith(QLatin1String("gotit "))) {
+        UrgentMessageBanners& banners = window.crewOverlays().urgent();
+        const int index = command.mid(6).toInt();
+        if (index >= 0 && index < banners.bannerCount())
+            banners.banner(index).gotIt().click();
     } else if (command.startsWith(QLatin1String("name "))) {
         app_.model().settings().setStationName(command.mid(5));
     }

@@ -12,9 +12,10 @@ class ViruroApp;
 namespace viruro::launcher {
 
 // Lines on standard input act on the crew chat as the user would: "say <text>" sends from
-// the composer, "alert <raw name>" presses a quick alert, "gotit" acknowledges the newest
-// urgent banner as Ctrl+Return does, "name <text>" types a new station name in the Crew
-// settings. Each opens the chat first. Main thread.
+// the composer, "urgent <text>" sends it with the urgent toggle on, "alert <raw name>" presses
+// a quick alert, "gotit" acknowledges the newest urgent banner as Ctrl+Return does, "gotit
+// <n>" presses Got It on the banner n from the top (0 first), "name <text>" types a new
+// station name in the Crew settings. Each opens the chat first. Main thread.
 class ChatCommands final : public QObject {
     Q_OBJECT
 

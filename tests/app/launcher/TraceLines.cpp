@@ -13,6 +13,7 @@
 #include "views/crew/LostConnectionBanner.h"
 #include "views/crew/UrgentBanner.h"
 #include "views/crew/UrgentMessageBanners.h"
+#include "views/settings/CrewSettings.h"
 
 namespace viruro::launcher {
 
@@ -42,6 +43,10 @@ QString crewLine(const ViruroApp& app)
         line += " [" + station + "]";
     line += std::string(" | receiving: ") + (crew.isReceiving() ? "yes" : "no");
     line += " | clash: " + crew.nameClash().value_or(std::string());
+    line += " | warning: "
+        + OutsideText::withoutBidiControls(CrewSettings::nameWarning(model.settings().stationName(),
+                                               QString::fromStdString(CrewLink::computerName(CrewLinkOptions().machineInfoPath)), crew))
+              .toStdString();
     const CrewOverlays& overlays = app.mainWindow().crewOverlays();
     if (overlays.showsLostConnection())
         line += " | banner: " + overlays.lostConnection().shown().title.toStdString();
@@ -57,16 +62,25 @@ QString chatLine(const ViruroApp& app)
     if (!messages.empty())
         line += QStringLiteral(" last: %1: %2 |").arg(
             QString::fromStdString(messages.back().sender), QString::fromStdString(messages.back().text));
+    // The banners that can be seen: shown, whole, within the stack and the window.
     line += QStringLiteral(" banners:");
-    UrgentMessageBanners& banners = app.mainWindow().crewOverlays().urgent();
-    for (int i = 0; i < banners.bannerCount(); ++i)
-        line += QStringLiteral(" [%1]").arg(banners.banner(i).text());
+    const UrgentMessageBanners& banners = app.mainWindow().crewOverlays().urgent();
+    const QWidget& window = app.mainWindow();
+    for (int i = 0; i < banners.bannerCount(); ++i) {
+        const UrgentBanner& banner = banners.banner(i);
+        const QRect area(banner.mapTo(&window, QPoint()), banner.size());
+        if (banner.isVisible() && banner.height() >= banner.minimumSizeHint().height()
+            && banners.rect().contains(banner.geometry()) && window.rect().contains(area))
+            line += QStringLiteral(" [%1]").arg(banner.text());
+    }
+    // This station's messages that other stations saw, each with its text.
     line += QStringLiteral(" | seen:");
     for (const ChatMessage& message : messages)
         if (crew.chat().isOwn(message)
             && ChatBubble::footer(message, true, crew.stationName()) == ChatBubble::Footer::seenBy)
             // A terminal draws no isolates.
-            line += QStringLiteral(" [%1]").arg(OutsideText::withoutBidiControls(ChatBubble::seenByText(message)));
+            line += QStringLiteral(" [%1: %2]").arg(QString::fromStdString(message.text),
+                OutsideText::withoutBidiControls(ChatBubble::seenByText(message)));
     return line;
 }
 
