@@ -333,8 +333,9 @@ struct PaintCounter : QObject {
 } // namespace
 
 // While the column stands grey under the lost-connection banner, a turn of the spinner repaints
-// the spinner's own square, not the displays around it, and what is repainted looks as it does
-// when the whole window is drawn.
+// the spinner alone, not the panel or the displays under and around it, and its square looks
+// like the panel around it; what else is repainted looks as it does when the whole window is
+// drawn.
 TEST_F(CrewBannersTest, UnderTheLostLinkOnlyWhatChangesIsRepainted)
 {
     BannersOverMonitor over(clock, crew);
@@ -358,8 +359,9 @@ TEST_F(CrewBannersTest, UnderTheLostLinkOnlyWhatChangesIsRepainted)
     PaintCounter counter;
     spinner.installEventFilter(&counter);
     int watched = 0;
+    monitor.installEventFilter(&counter);
     for (QWidget* widget : monitor.findChildren<QWidget*>()) {
-        if (widget->isVisible() && !QRect(widget->mapTo(&monitor, QPoint()), widget->size()).intersects(turning)) {
+        if (widget->isVisible() && widget != &spinner) {
             widget->installEventFilter(&counter);
             ++watched;
         }
@@ -370,6 +372,14 @@ TEST_F(CrewBannersTest, UnderTheLostLinkOnlyWhatChangesIsRepainted)
     for (const auto& [widget, paints] : counter.paints)
         ADD_FAILURE() << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " painted "
                       << paints << " times";
+    // The spinner's corner, clear of its spokes, against the panel beside it.
+    const QImage around = monitor.grab(turning.adjusted(-4, -4, 4, 4)).toImage();
+    const QColor inside = around.pixelColor(5, 5);
+    const QColor beside = around.pixelColor(1, 1);
+    EXPECT_LE(std::abs(inside.red() - beside.red()) + std::abs(inside.green() - beside.green())
+            + std::abs(inside.blue() - beside.blue()),
+        6)
+        << inside.name().toStdString() << " in the spinner's square, " << beside.name().toStdString() << " beside it";
 
     // A display that changes is repainted alone, drained as the rest of the column.
     QWidget& readout = *monitor.findChild<QWidget*>(QStringLiteral("levelNumber"));

@@ -16,6 +16,16 @@ ActivitySpinner::ActivitySpinner(QColor color, QWidget* parent) : QWidget(parent
     });
 }
 
+void ActivitySpinner::setBackground(std::optional<QColor> colour)
+{
+    if (colour == background_)
+        return;
+    background_ = colour;
+    setAttribute(Qt::WA_TranslucentBackground, !background_);
+    setAttribute(Qt::WA_OpaquePaintEvent, background_.has_value());
+    update();
+}
+
 void ActivitySpinner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -31,6 +41,8 @@ void ActivitySpinner::hideEvent(QHideEvent* event)
 void ActivitySpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (background_)
+        painter.fillRect(rect(), *background_);
     painter.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(width(), height());
     painter.translate(width() / 2.0, height() / 2.0);

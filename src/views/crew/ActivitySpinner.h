@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +14,11 @@ class ActivitySpinner final : public QWidget {
 public:
     explicit ActivitySpinner(QColor color, QWidget* parent = nullptr);
 
+    // Fills its square with `colour` under the spokes, which must be what lies under it, so
+    // that a turn repaints the spinner alone rather than every layer beneath it. None: the
+    // spokes are drawn over whatever lies under them.
+    void setBackground(std::optional<QColor> colour);
+
     QSize sizeHint() const override { return QSize(18, 18); }
 
 protected:
@@ -23,6 +30,7 @@ private:
     static constexpr int spokes = 12;
 
     QColor color_;
+    std::optional<QColor> background_;
     QTimer timer_;
     int step_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "views/crew/LostConnectionBanner.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -87,6 +88,26 @@ void LostConnectionBanner::setScale(double scale)
     update();
 }
 
+QColor LostConnectionBanner::panelColor() const
+{
+    // The red at 0.92 over the window's colour rather than over the greyed monitor, whose
+    // displays would show through at 8 % of their 30 %, too little to tell: one colour the
+    // spinner can fill its square with, so that a turn repaints the spinner alone rather than
+    // the monitor, the panel and its shadow under it.
+    const QColor red = DisplayColors::color(ColorRole::red, palette(), 0.92);
+    const QColor window = palette().color(QPalette::Window);
+    const auto over = [&red](float top, float bottom) { return top * red.alphaF() + bottom * (1 - red.alphaF()); };
+    return QColor::fromRgbF(
+        over(red.redF(), window.redF()), over(red.greenF(), window.greenF()), over(red.blueF(), window.blueF()));
+}
+
+void LostConnectionBanner::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && spinner_ != nullptr)
+        refresh();
+}
+
 void LostConnectionBanner::refresh()
 {
     shown_ = wording(crew_.primaryName(), crew_.availablePrimaries(), settings_.crewPrimary(), crew_.nameClash());
@@ -94,6 +115,7 @@ void LostConnectionBanner::refresh()
     explanation_->setText(shown_.explanation);
     // Nothing to wait for until one of the two stations is renamed.
     spinner_->setVisible(shown_.form != Form::nameClash);
+    spinner_->setBackground(panelColor());
     // One element for the screen reader: the title and the explanation together.
     const QString separator = shown_.form == Form::nameClash ? QStringLiteral(" ") : QStringLiteral(". ");
     setAccessibleName(OutsideText::withoutBidiControls(shown_.title + separator + shown_.explanation));
@@ -122,7 +144,7 @@ void LostConnectionBanner::paintEvent(QPaintEvent*)
     shadow_.paint(painter, panel, radius);
     QPainterPath shape;
     shape.addRoundedRect(panel, radius, radius);
-    painter.fillPath(shape, DisplayColors::color(ColorRole::red, palette(), 0.92));
+    painter.fillPath(shape, panelColor());
     Symbols::draw(painter, shown_.symbol, QRectF(symbolBox_->geometry()), Qt::white);
 }
 

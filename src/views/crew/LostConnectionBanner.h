@@ -50,8 +50,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The panel's colour, opaque.
+    QColor panelColor() const;
     void refresh();
 
     const CrewLink& crew_;
@@ -62,7 +65,7 @@ private:
     QWidget* symbolBox_;
     QLabel* title_;
     QLabel* explanation_;
-    ActivitySpinner* spinner_;
+    ActivitySpinner* spinner_ = nullptr;
 };
 
 } // namespace viruro

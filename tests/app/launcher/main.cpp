@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "ChatCommands.h"
+#include "PaintTrace.h"
 #include "TraceLines.h"
 #include "app/Startup.h"
 #include "app/ViruroApp.h"
@@ -10,7 +11,8 @@
 // The program as the end-to-end tests run it: started exactly as users start it, and, as
 // the environment asks, printing what its window shows twice a second and taking chat
 // commands on standard input. VIRURO_TRACE_READOUT prints the big level number;
-// VIRURO_TRACE_CREW prints the crew link and the chat and reads the commands.
+// VIRURO_TRACE_CREW prints the crew link and the chat and reads the commands;
+// VIRURO_TRACE_PAINTS prints what the window repainted (see PaintTrace).
 namespace {
 
 void print(const QString& line)
@@ -21,6 +23,8 @@ void print(const QString& line)
 
 void trace(viruro::ViruroApp& app)
 {
+    if (!qEnvironmentVariableIsEmpty("VIRURO_TRACE_PAINTS"))
+        new viruro::launcher::PaintTrace(&app);
     const bool readout = !qEnvironmentVariableIsEmpty("VIRURO_TRACE_READOUT");
     const bool crew = !qEnvironmentVariableIsEmpty("VIRURO_TRACE_CREW");
     if (!readout && !crew)
