@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QSplitter>
 
@@ -35,6 +36,7 @@ RecordingsView::RecordingsView(Environment environment, QWidget* parent)
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setAccessibleName(QStringLiteral("Recordings"));
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->viewport()->installEventFilter(this);
     emptyLibrary_ = new ContentUnavailableView(Symbol::waveform, QStringLiteral("No Recordings"),
         QStringLiteral("Start a session to record a show's audio, levels and spectrum."));
     emptyLibrary_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -105,6 +107,19 @@ void RecordingsView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         environment_.library.refresh();
+}
+
+bool RecordingsView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A list lays its rows out again when it grows taller, not when only its width changes
+    // (the sidebar dragged narrower, the replay's controls taking room, the scroll bar
+    // coming): the rows would keep their old width, and a long name its ellipsis out of view.
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            QMetaObject::invokeMethod(list_, [list = list_] { list->doItemsLayout(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordingsView::setSelectedRecordingName(const std::optional<QString>& name)

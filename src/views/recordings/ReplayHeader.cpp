@@ -1,10 +1,12 @@
 #include "views/recordings/ReplayHeader.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 
 #include "sessions/SessionPlayer.h"
 #include "views/common/text/DateTimeText.h"
 #include "views/common/DisplayColors.h"
+#include "views/common/ElidedLabel.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/SymbolView.h"
 #include "views/common/Typography.h"
@@ -24,9 +26,19 @@ QString ReplayHeader::details(const ShowSession& session, const QLocale& locale)
 ReplayHeader::ReplayHeader(SessionPlayer& player, QWidget* parent) : QWidget(parent), player_(player)
 {
     const ShowSession& session = player.session();
-    name_ = new RoleLabel(fromOutside(session.name), Typography::font(TextStyle::title2, QFont::DemiBold),
-        ColorRole::primary, this);
-    details_ = new RoleLabel(details(session), Typography::font(TextStyle::body), ColorRole::secondary, this);
+    // A name or a correction too long for the header ends in an ellipsis; the whole of it is
+    // the tooltip.
+    const auto line = [this](const QString& text, const QFont& font, ColorRole role) {
+        auto* label = new ElidedLabel(this);
+        label->setFont(font);
+        label->setElideMode(Qt::ElideRight);
+        label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        label->setRole(role);
+        label->setText(text);
+        return label;
+    };
+    name_ = line(fromOutside(session.name), Typography::font(TextStyle::title2, QFont::DemiBold), ColorRole::primary);
+    details_ = line(details(session), Typography::font(TextStyle::body), ColorRole::secondary);
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -37,11 +49,12 @@ ReplayHeader::ReplayHeader(SessionPlayer& player, QWidget* parent) : QWidget(par
         static_cast<int>(Typography::size(TextStyle::callout)), this);
     problem_ = new RoleLabel(QString(), Typography::font(TextStyle::callout), ColorRole::secondary, this);
     problem_->setWordWrap(true);
+    // Wrapped into lines of a few words, never into one word a line beside a long name.
+    problem_->setMinimumWidth(QFontMetrics(problem_->font()).averageCharWidth() * 24);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addLayout(titles);
-    row->addStretch();
+    row->addLayout(titles, 1);
     row->addWidget(problemSymbol_, 0, Qt::AlignVCenter);
     row->addWidget(problem_, 0, Qt::AlignVCenter);
 
@@ -52,6 +65,11 @@ ReplayHeader::ReplayHeader(SessionPlayer& player, QWidget* parent) : QWidget(par
 QString ReplayHeader::name() const
 {
     return name_->text();
+}
+
+QString ReplayHeader::shownName() const
+{
+    return name_->shownText();
 }
 
 QString ReplayHeader::detailsText() const

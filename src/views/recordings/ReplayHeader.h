@@ -5,6 +5,7 @@
 
 namespace viruro {
 
+class ElidedLabel;
 class RoleLabel;
 class SessionPlayer;
 class SymbolView;
@@ -20,6 +21,8 @@ public:
     static QString details(const ShowSession& session, const QLocale& locale = QLocale());
 
     QString name() const;
+    // The name as drawn: a name wider than the header ends in an ellipsis.
+    QString shownName() const;
     QString detailsText() const;
     // Empty while the player reports no problem.
     QString problemText() const;
@@ -28,8 +31,8 @@ private:
     void showProblem();
 
     SessionPlayer& player_;
-    RoleLabel* name_;
-    RoleLabel* details_;
+    ElidedLabel* name_;
+    ElidedLabel* details_;
     SymbolView* problemSymbol_;
     RoleLabel* problem_;
 };

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "views/common/RoleLabel.h"
 #include "views/recordings/RecordingsView.h"
 #include "views/recordings/ReplayContent.h"
+#include "views/recordings/ReplayHeader.h"
 
 using namespace viruro;
 using namespace viruro::test;
@@ -201,6 +203,20 @@ TEST_F(RecordingsViewTest, ALongShowNameEndsInAnEllipsisAndTheListNeverScrollsSi
         EXPECT_EQ(test::words(label->toolTip()), name);
         EXPECT_EQ(test::words(label->accessibleName()), name);
         EXPECT_TRUE(drawnAsSelected(list, matinee.folderName()));
+
+        // The sidebar dragged to its narrowest: the row narrows with it.
+        auto* splitter = view->findChild<QSplitter*>();
+        ASSERT_NE(splitter, nullptr);
+        splitter->setSizes({0, splitter->width()});
+        ASSERT_LT(list.viewport()->width(), 230);
+        EXPECT_TRUE(waitUntil([&] { return rightEdge() <= list.viewport()->width(); }, 10s))
+            << rightEdge() << " beyond " << list.viewport()->width();
+        EXPECT_TRUE(test::words(label->shownText()).endsWith(QChar(0x2026)));
+        keepRender(view->grab().toImage(), QStringLiteral("recordings-long-name-narrow-%1.png").arg(appearance));
+
+        // The replay's header, beside the note that the show has no audio, shortens it too.
+        const QString headed = test::words(view->replayView()->content()->header().shownName());
+        EXPECT_TRUE(headed.endsWith(QChar(0x2026)) && name.startsWith(headed.chopped(1))) << headed.toStdString();
     }
 }
 
