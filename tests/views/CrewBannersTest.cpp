@@ -14,6 +14,7 @@
 
 #include "BidiReading.h"
 #include "EventLoopWait.h"
+#include "TestAppearances.h"
 #include "TestDates.h"
 #include "common/Clock.h"
 #include "crew/CrewLink.h"
@@ -307,6 +308,10 @@ TEST_F(CrewBannersTest, ABannerThatComesWhileNoneIsShownIsLaidOutWhole)
 
     arrives("Mic dead");
     EXPECT_TRUE(test::waitUntil([&] { return shown(1); }, test::patience)) << "after a Got It";
+    for (const auto& [appearance, palette] : test::appearances()) {
+        const test::AppearanceScope scope(palette);
+        test::keepRenderSettled(monitor, QStringLiteral("banner-after-got-it-%1.png").arg(appearance));
+    }
     arrives("Mic 3 crackles");
     EXPECT_TRUE(test::waitUntil([&] { return shown(2); }, test::patience));
     for (const ChatMessage& message : crew.chat().pendingUrgent())
