@@ -226,7 +226,10 @@ TEST_F(CrewBannersTest, GotItAcknowledgesOnTheWireTheMessageOfItsOwnBanner)
         stage->forget();
 
         banners.banner(c.clicked).gotIt().click();
-        ASSERT_TRUE(stage->waitForMessages(1));
+        // The roster that answered the hello may reach the peer only now, so other kinds
+        // may come first.
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return !stage->all<CrewMessage::Acknowledge>().empty(); }, test::patience));
         const auto acknowledgements = stage->all<CrewMessage::Acknowledge>();
         ASSERT_EQ(acknowledgements.size(), 1u);
         EXPECT_EQ(acknowledgements.front(), (CrewMessage::Acknowledge{sent[static_cast<std::size_t>(c.clicked)].id, "FOH"}))
