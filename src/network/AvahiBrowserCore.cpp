@@ -45,10 +45,12 @@ void AvahiBrowserCore::probe()
         return;
     // An empty entry group announces nothing; asking whether it is empty is one round trip.
     if (probe_ == nullptr)
-        probe_ = avahi_entry_group_new(session_->client(), nullptr, nullptr);
+        probe_ = avahi_entry_group_new(session_->client(), probeCallback, nullptr);
     else
         avahi_entry_group_is_empty(probe_);
 }
+
+void AvahiBrowserCore::probeCallback(AvahiEntryGroup*, AvahiEntryGroupState, void*) noexcept {}
 
 void AvahiBrowserCore::release()
 {

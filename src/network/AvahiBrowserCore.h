@@ -46,6 +46,9 @@ public:
 private:
     using Instance = std::pair<AvahiIfIndex, AvahiProtocol>;
 
+    // The probe's group never holds a service, so there is nothing to hear of its states; the
+    // library calls this first inside avahi_entry_group_new, before the group is stored.
+    static void probeCallback(AvahiEntryGroup* group, AvahiEntryGroupState state, void* userdata) noexcept;
     static void browseCallback(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol protocol,
         AvahiBrowserEvent event, const char* name, const char* type, const char* domain, AvahiLookupResultFlags flags,
         void* userdata);
