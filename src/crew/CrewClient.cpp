@@ -234,10 +234,13 @@ void CrewClient::updateStanding()
     // put this one out.
     const bool keptOut = nameStandsTwice_ && !takenIn_;
     setNameClash(keptOut ? std::optional(stationName_) : std::nullopt);
-    if (keptOut)
+    if (keptOut) {
+        lastIntervalDate_.reset();
+        setReceiving(false);
         setStatus(CrewLinkStatus::connecting(target_));
-    else if (greetedBy_)
+    } else if (greetedBy_) {
         setStatus(CrewLinkStatus::connected(*greetedBy_));
+    }
 }
 
 // What the primary sends.
@@ -271,6 +274,10 @@ void CrewClient::handle(const CrewMessage& message)
         [this](const auto& payload) {
             using Payload = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<Payload, CrewMessage::Interval>) {
+                // A primary shares with every connection, also with one it has not taken in
+                // yet or keeps out: what this station shows must come from a crew it is in.
+                if (!takenIn_)
+                    return;
                 std::optional<MeasurementInterval> interval = CrewFraming::decodeInterval(payload.frame);
                 if (!interval)
                     return;
@@ -279,6 +286,8 @@ void CrewClient::handle(const CrewMessage& message)
                 if (onInterval)
                     onInterval(*interval);
             } else if constexpr (std::is_same_v<Payload, CrewMessage::State>) {
+                if (!takenIn_)
+                    return;
                 setPrimaryName(payload.state.station);
                 if (onState)
                     onState(payload.state);
@@ -294,7 +303,8 @@ void CrewClient::handle(const CrewMessage& message)
                 const auto times = std::count(payload.stations.begin(), payload.stations.end(), stationName_);
                 nameStandsTwice_ = times > 1;
                 // The roster that comes with the connection, before the hello and the history,
-                // may list another station of this name.
+                // may list another station of this name. After the history, the primary sends
+                // none until it has handled this station's hello.
                 if (times == 1 && historyArrived_)
                     takenIn_ = true;
                 setStations(payload.stations);

@@ -26,15 +26,17 @@ class CrewConnection;
 using StationNames = std::vector<std::string>;
 
 // A secondary's side of the crew link: it browses for primaries, resolves and connects to the
-// preferred one (or the first found), says hello before anything else, hands on the intervals
-// and snapshots that arrive, keeps the chat the primary relays, and watches whether intervals
-// keep coming. A primary whose hello gives this station's own name is a clash: nothing from it
-// is taken, and the connection stays open, so both stations show the clash until one of them
-// is renamed. A primary that keeps this station out, as another secondary of its name is in
-// its crew, lists the name twice in its roster without having listed it once since this
-// station's hello: that is a clash too, until the roster lists the name once. A lost primary and a failed resolution are tried
-// again after the reconnect delay, a failed browser after the restart delay, each on a timer
-// of its own.
+// preferred one (or the first found), says hello before anything else, keeps the chat the
+// primary relays, and once the primary has taken it into its crew hands on the intervals and
+// snapshots that arrive and watches whether intervals keep coming. A primary sends no roster
+// after its history until it has handled this station's hello; the first one that lists this
+// station's name once takes it in. A primary whose hello gives this station's own name is a
+// clash: nothing from it is taken, and the connection stays open, so both stations show the
+// clash until one of them is renamed. A primary that keeps this station out, as another
+// secondary of its name is in its crew, lists the name twice in its roster without having
+// listed it once since this station's hello: that is a clash too, until the roster lists the
+// name once. A lost primary and a failed resolution are tried again after the reconnect
+// delay, a failed browser after the restart delay, each on a timer of its own.
 //
 // Main thread only.
 class CrewClient final : public QObject {

@@ -156,8 +156,11 @@ void CrewHub::accept()
         connection->onMessage = [this, id](const CrewMessage& message) { handle(message, id); };
         connection->onClose = [this, id] { closed(id); };
         connection->start();
-        // The roster goes out before the hello: the connection sends in order once ready.
         updateStations();
+        // The roster goes out before the hello: the connection sends in order once ready. It
+        // is the last one the connection hears before its own hello has been handled.
+        if (auto found = secondaries_.find(id); found != secondaries_.end())
+            found->second.connection->send({CrewMessage::Roster{stations_}});
     }
 }
 
@@ -278,13 +281,15 @@ void CrewHub::closed(std::uint64_t id)
 
 void CrewHub::broadcast(const CrewMessage& message, std::optional<std::uint64_t> except)
 {
-    // Stations kept out hear the roster alone, which tells them why.
-    const bool toAll = std::holds_alternative<CrewMessage::Roster>(message.payload);
+    // Stations kept out hear the roster alone, which tells them why. A station that has not
+    // said hello hears no roster: the first one after its history answers its hello, so a
+    // roster sent meanwhile for another station would let it believe it was taken in.
+    const bool roster = std::holds_alternative<CrewMessage::Roster>(message.payload);
     // A send may close a connection, and its handling removes it from the table.
     std::vector<std::uint64_t> ids;
     ids.reserve(secondaries_.size());
     for (const auto& [id, secondary] : secondaries_)
-        if (id != except && (toAll || !secondary.keptOut()))
+        if (id != except && (roster ? !secondary.silentSince : !secondary.keptOut()))
             ids.push_back(id);
     for (std::uint64_t id : ids)
         if (auto found = secondaries_.find(id); found != secondaries_.end())

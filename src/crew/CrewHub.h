@@ -27,9 +27,11 @@ class CrewConnection;
 using StationNames = std::vector<std::string>;
 
 // A primary's side of the crew link: it listens for secondaries, advertises the crew service
-// under the station name, greets every connection with its hello and the chat's history,
-// keeps the crew's roster, sends what it is given to every connection it took in, and stores
-// and relays the chat and acknowledgements of the secondaries.
+// under the station name, greets every connection with the roster, its hello and the chat's
+// history, keeps the crew's roster, sends what it is given to every connection it took in, and
+// stores and relays the chat and acknowledgements of the secondaries. A connection hears no
+// further roster until its hello has been handled: the next one it hears says whether it was
+// taken in.
 //
 // Nobody is authenticated: any host that reaches the port can join. Within that, the hub takes
 // chat and acknowledgements only from a connection that said hello, and only in the name it
@@ -63,7 +65,8 @@ public:
     // handling, so the others hear a shorter roster first.
     void stop();
 
-    // To every connection taken in, named or not, except `except`.
+    // To every connection taken in, named or not, except `except`; a roster only to those
+    // that said hello, kept out or not.
     void broadcast(const CrewMessage& message, std::optional<std::uint64_t> except = std::nullopt);
     // Whether anybody is there to share with.
     bool hasSecondaries() const;

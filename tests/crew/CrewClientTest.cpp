@@ -91,15 +91,27 @@ TEST_F(CrewClientTest, LinksToThePrimaryAndHandsOnWhatArrives)
     ASSERT_TRUE(foh.peer()->waitForMessages(1));
     EXPECT_EQ(foh.peer()->all<CrewMessage::Hello>().front(), (CrewMessage::Hello{"Stage Left", CrewRole::secondary}));
 
-    // A payload one byte short is dropped; the next interval gets through.
+    // A primary shares with every connection, also one whose hello it has not handled yet:
+    // nothing is handed on until the roster after its history has taken this station in.
     std::vector<std::uint8_t> frame = CrewFraming::encode(test::intervalWithSpectrum(94, 60));
-    foh.peer()->send({CrewMessage::Interval{std::vector<std::uint8_t>(frame.begin(), frame.end() - 1)}});
-    foh.peer()->send({CrewMessage::Interval{frame}});
     MirrorState state;
     state.station = "FOH renamed";
+    foh.peer()->send({CrewMessage::History{}});
+    foh.peer()->send({CrewMessage::Interval{frame}});
     foh.peer()->send({CrewMessage::State{state}});
     foh.peer()->send({CrewMessage::Roster{{"FOH", "Stage Left"}}});
     ASSERT_TRUE(waitUntil([&] { return client->stations().size() == 2; }, patience));
+    EXPECT_TRUE(intervals.empty());
+    EXPECT_TRUE(states.empty());
+    EXPECT_FALSE(client->isReceiving());
+    EXPECT_EQ(client->primaryName(), "FOH");
+
+    // A payload one byte short is dropped; the next interval gets through.
+    foh.peer()->send({CrewMessage::Interval{std::vector<std::uint8_t>(frame.begin(), frame.end() - 1)}});
+    foh.peer()->send({CrewMessage::Interval{frame}});
+    foh.peer()->send({CrewMessage::State{state}});
+    foh.peer()->send({CrewMessage::Roster{{"FOH", "Mon", "Stage Left"}}});
+    ASSERT_TRUE(waitUntil([&] { return client->stations().size() == 3; }, patience));
     ASSERT_EQ(intervals.size(), 1u);
     EXPECT_EQ(intervals.front().level, 94);
     EXPECT_TRUE(client->isReceiving());
@@ -257,11 +269,23 @@ TEST_F(CrewClientTest, ARosterThatListsThisNameTwiceBeforeOnceIsAClash)
     EXPECT_EQ(client->stations(), twice);
     EXPECT_EQ(client->primaryName(), "FOH");
 
+    // The primary still shares with it; kept out, it shows none of that as live.
+    MirrorState state;
+    state.station = "FOH";
+    primary.send({CrewMessage::Interval{CrewFraming::encode(test::intervalWithSpectrum(94, 60))}});
+    primary.send({CrewMessage::State{state}});
+
     // Taken in once the name stands once; another one of the name coming later changes
     // nothing here, whether or not intervals arrive.
     primary.send({CrewMessage::Roster{once}});
     ASSERT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
     EXPECT_EQ(client->nameClash(), std::nullopt);
+    EXPECT_TRUE(intervals.empty());
+    EXPECT_TRUE(states.empty());
+    EXPECT_FALSE(client->isReceiving());
+    primary.send({CrewMessage::Interval{CrewFraming::encode(test::intervalWithSpectrum(94, 60))}});
+    ASSERT_TRUE(waitUntil([&] { return client->isReceiving(); }, patience));
+    EXPECT_EQ(intervals.size(), 1u);
     primary.send({CrewMessage::Roster{twice}});
     ASSERT_TRUE(waitUntil([&] { return client->stations() == twice; }, patience));
     EXPECT_EQ(client->nameClash(), std::nullopt);

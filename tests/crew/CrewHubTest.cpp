@@ -124,12 +124,39 @@ TEST_F(CrewHubTest, ListsNamedSecondariesAndSharesWithEveryConnection)
         EXPECT_EQ(CrewFraming::decodeInterval(peer->all<CrewMessage::Interval>().front().frame)->level, 94);
     }
 
-    // The others hear of a station that leaves.
+    // The others that said hello hear of a station that leaves.
     mon9->close();
     ASSERT_TRUE(waitUntil([&] { return hub->stations().size() == 2; }, patience));
-    ASSERT_TRUE(unnamed->waitForMessages(3));
-    EXPECT_EQ(unnamed->all<CrewMessage::Roster>().back().stations, (StationNames{"FOH", "Mon 10"}));
+    ASSERT_TRUE(mon10->waitForMessages(3));
+    EXPECT_EQ(mon10->all<CrewMessage::Roster>().back().stations, (StationNames{"FOH", "Mon 10"}));
     EXPECT_EQ(hub->namedCount(), 1);
+    sync({unnamed.get()});
+    EXPECT_TRUE(unnamed->all<CrewMessage::Roster>().empty());
+}
+
+// Between the roster that greets a connection and the one that answers its hello, it hears no
+// roster: one sent meanwhile for other stations lists the crew without it, and a station of a
+// name the crew holds would take that for being taken in.
+TEST_F(CrewHubTest, AConnectionHearsNoRosterUntilItsHelloHasBeenHandled)
+{
+    start();
+    auto first = secondary("Stage");
+    ASSERT_TRUE(waitUntil([&] { return hub->stations().size() == 2; }, patience));
+    auto second = secondary();
+    EXPECT_EQ(second->all<CrewMessage::Roster>().front().stations, (StationNames{"FOH", "Stage"}));
+    second->forget();
+
+    // A connection accepted, a hello taken and a connection closed: a roster each time.
+    auto zed = secondary("Zed");
+    ASSERT_TRUE(waitUntil([&] { return hub->stations() == StationNames{"FOH", "Stage", "Zed"}; }, patience));
+    zed->close();
+    ASSERT_TRUE(waitUntil([&] { return hub->stations().size() == 2; }, patience));
+    sync({first.get(), second.get()});
+    EXPECT_EQ(second->kinds(), (Kinds{"chat"}));
+
+    second->hello("Stage", CrewRole::secondary);
+    ASSERT_TRUE(waitUntil([&] { return !second->all<CrewMessage::Roster>().empty(); }, patience));
+    EXPECT_EQ(second->all<CrewMessage::Roster>().front().stations, (StationNames{"FOH", "Stage", "Stage"}));
 }
 
 TEST_F(CrewHubTest, RelaysChatOnlyInTheNameAConnectionSaidHelloWith)
