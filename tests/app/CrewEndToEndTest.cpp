@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "AvahiDaemon.h"
+#include "EventLoopWait.h"
 #include "crew/CrewLink.h"
 
 namespace viruro {
@@ -60,7 +61,7 @@ public:
         if (process_.state() == QProcess::NotRunning)
             return;
         process_.terminate();
-        if (!process_.waitForFinished(20000))
+        if (!process_.waitForFinished(test::programPatienceMilliseconds))
             process_.kill();
         process_.waitForFinished();
     }
@@ -183,7 +184,8 @@ TEST(CrewEndToEndTest, ASecondaryShowsThePrimarysLevelAndCues)
     clock.start();
     bool isLinked = false;
     bool isMirrored = false;
-    while (clock.elapsed() < 30000 && primary.running() && secondary.running() && !isMirrored) {
+    while (clock.elapsed() < test::programPatienceMilliseconds && primary.running() && secondary.running()
+        && !isMirrored) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         primary.poll();
         secondary.poll();
@@ -225,7 +227,7 @@ TEST(CrewEndToEndTest, StationsChatAndAnUrgentAlertIsSeen)
     ASSERT_TRUE(waitFor(primary, secondary, [&] {
         return secondary.crew.startsWith(QStringLiteral("crew: connected to ") + foh)
             && primary.crew.contains(QStringLiteral("[%1]").arg(stage));
-    })) << failure();
+    }, test::programPatience)) << failure();
 
     primary.command(QStringLiteral("say Places please"));
     EXPECT_TRUE(waitFor(primary, secondary, [&] {
@@ -284,7 +286,7 @@ TEST(CrewEndToEndTest, TwoStationsOfOneNameSayWhyAndOnceRenamedHearEachOthersAle
     ASSERT_TRUE(waitFor(primary, secondary, [&] {
         return primary.crew.contains(clash) && secondary.crew.contains(clash)
             && secondary.crew.contains(QLatin1String("| banner: Another station is called "));
-    })) << failure();
+    }, test::programPatience)) << failure();
     EXPECT_TRUE(primary.crew.startsWith(QStringLiteral("crew: sharing 0 | stations: [%1] |").arg(computer)))
         << primary.crew.toStdString();
     EXPECT_TRUE(secondary.crew.startsWith(QStringLiteral("crew: connecting to %1 |").arg(computer)))
@@ -331,7 +333,7 @@ TEST(CrewEndToEndTest, TwoSecondariesOfOneNameDoNotKnockEachOtherOff)
     const QString live = QStringLiteral("crew: connected to %1 ").arg(foh);
     ASSERT_TRUE(waitFor(primary, first, [&] {
         return first.crew.startsWith(live) && first.crew.contains(QLatin1String("| receiving: yes |"));
-    })) << "first:\n" << first.log() << "\nprimary:\n" << primary.log();
+    }, test::programPatience)) << "first:\n" << first.log() << "\nprimary:\n" << primary.log();
 
     auto second = std::make_unique<Station>(secondarySettings);
     ASSERT_TRUE(second->started());
@@ -346,7 +348,7 @@ TEST(CrewEndToEndTest, TwoSecondariesOfOneNameDoNotKnockEachOtherOff)
             && second->crew.contains(QLatin1String("| banner: Another station is called "))
             && first.crew.contains(twice) && first.crew.contains(warning)
             && primary.crew.startsWith(QStringLiteral("crew: sharing 1 %1").arg(twice));
-    })) << failure();
+    }, test::programPatience)) << failure();
     EXPECT_TRUE(second->crew.startsWith(QStringLiteral("crew: connecting to %1 ").arg(foh))) << second->crew.toStdString();
 
     // The first stayed linked and in the crew all along, and the primary said once why it

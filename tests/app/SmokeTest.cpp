@@ -1,9 +1,12 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "EventLoopWait.h"
 
 namespace viruro {
 namespace {
@@ -34,7 +37,8 @@ TEST(SmokeTest, DemoShowsALevelAndQuitsCleanlyOnTerminate)
     const QRegularExpression level(QStringLiteral("^readout: \\d+[.,]\\d$"));
     QString output;
     bool sawLevel = false;
-    for (int wait = 0; wait < 60 && !sawLevel && program.state() == QProcess::Running; ++wait) {
+    const QDeadlineTimer deadline(test::programPatience);
+    while (!deadline.hasExpired() && !sawLevel && program.state() == QProcess::Running) {
         program.waitForReadyRead(500);
         output += QString::fromUtf8(program.readAllStandardOutput());
         for (const QString& line : output.split(QLatin1Char('\n')))
@@ -43,7 +47,7 @@ TEST(SmokeTest, DemoShowsALevelAndQuitsCleanlyOnTerminate)
     EXPECT_TRUE(sawLevel) << output.toStdString() << program.readAllStandardError().toStdString();
 
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(test::programPatienceMilliseconds));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 

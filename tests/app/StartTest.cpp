@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -43,7 +44,7 @@ Finished run(const QStringList& arguments, const QProcessEnvironment& environmen
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VIRURO_EXECUTABLE), arguments);
     Finished result;
-    if (!program.waitForFinished(60000)) {
+    if (!program.waitForFinished(test::programPatienceMilliseconds)) {
         program.kill();
         program.waitForFinished();
         return result;
@@ -63,7 +64,8 @@ bool startShowing(QProcess& program, const QProcessEnvironment& environment)
     if (!program.waitForStarted(10000))
         return false;
     QString output;
-    for (int wait = 0; wait < 120 && program.state() == QProcess::Running; ++wait) {
+    const QDeadlineTimer deadline(test::programPatience);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
         program.waitForReadyRead(500);
         output += QString::fromUtf8(program.readAllStandardOutput());
         if (output.contains(QStringLiteral("readout: ")))
@@ -75,7 +77,7 @@ bool startShowing(QProcess& program, const QProcessEnvironment& environment)
 void stop(QProcess& program)
 {
     program.terminate();
-    if (!program.waitForFinished(20000)) {
+    if (!program.waitForFinished(test::programPatienceMilliseconds)) {
         program.kill();
         program.waitForFinished();
     }

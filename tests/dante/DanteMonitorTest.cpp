@@ -303,11 +303,11 @@ TEST_F(DanteMonitorTest, AFailedBrowserIsLoggedOnceAndRetriedUntilMonitoringStop
     dnsSd.browser()->fail("Daemon not running");
     EXPECT_FALSE(monitor.isRunning());
     EXPECT_TRUE(device("Amp").isOnline) << "the roster keeps what it had";
-    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 2; }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 2; }, test::patience));
     EXPECT_TRUE(monitor.isRunning());
 
     dnsSd.browser()->fail("Daemon not running");
-    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 3; }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 3; }, test::patience));
     EXPECT_EQ(log.count("Daemon not running"), 1);
 
     // Switched off, or replaced by a simulated roster, while a retry waits: it never runs.

@@ -112,7 +112,7 @@ TEST_F(AppModelTest, DisplayPropertiesReadThisStationsSettings)
 TEST_F(AppModelTest, LiveModelStartsItselfAndFollowsTheInputSettings)
 {
     make(Mode::live);
-    ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, test::patience));
     EXPECT_TRUE(model->sources().hasStarted());
     EXPECT_EQ(model->audio().status(), AudioInput::Status::running);
     EXPECT_EQ(model->qlab().state(), QLabClient::State::off) << "QLab disabled shows off";
@@ -138,7 +138,7 @@ TEST_F(AppModelTest, LiveModelStartsItselfAndFollowsTheInputSettings)
 TEST_F(AppModelTest, AnInputThatStopsMeasuringLeavesNoFrozenReadingsButKeepsTheStatistics)
 {
     make(Mode::live);
-    ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return backend->runningEngine() != nullptr; }, test::patience));
     MeasurementInterval measured = interval(75);
     measured.spectrum = flatSpectrum(60, 1000.0);
     for (int i = 0; i < 5; ++i) {
@@ -153,7 +153,7 @@ TEST_F(AppModelTest, AnInputThatStopsMeasuringLeavesNoFrozenReadingsButKeepsTheS
     backend->answers = false;
     backend->announceDeviceChange();
     ASSERT_TRUE(waitUntil([&] { return model->audio().status() == AudioInput::Status::deviceUnavailable; },
-        std::chrono::seconds(5)));
+        test::patience));
     EXPECT_FALSE(meter.level());
     EXPECT_FALSE(meter.bandLevels());
     EXPECT_FALSE(meter.dominantFrequency());
@@ -181,7 +181,7 @@ TEST_F(AppModelTest, QLabSettingsReachTheClientWithTheHostTrimmedAndThePortClamp
 
     settings->setQlabEnabled(true);
     ASSERT_TRUE(waitUntil([&] { return model->qlab().state() == QLabClient::State::connected; },
-        std::chrono::seconds(5)));
+        test::patience));
     EXPECT_EQ(model->qlab().workspaceName(), "Show");
 
     settings->setQlabEnabled(false);

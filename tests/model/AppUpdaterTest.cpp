@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
+
 #include "model/AppUpdater.h"
 #include "platform/SettingsFile.h"
 
@@ -97,14 +99,14 @@ TEST(AppUpdater, UserCheckReportsTheNewestOfferedVersion)
     EXPECT_TRUE(updater.isAvailable());
     EXPECT_FALSE(updater.canCheckForUpdates()); // only after a main-loop turn
     QSignalSpy canCheck(&updater, &AppUpdater::canCheckForUpdatesChanged);
-    ASSERT_TRUE(canCheck.wait(1000));
+    ASSERT_TRUE(canCheck.wait(test::patienceMilliseconds));
     EXPECT_TRUE(updater.canCheckForUpdates());
     EXPECT_EQ(server.requests, 0) << "no automatic check unless the preference is on";
 
     QSignalSpy finished(&updater, &AppUpdater::checkFinished);
     updater.checkForUpdates();
     EXPECT_FALSE(updater.canCheckForUpdates());
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(test::patienceMilliseconds));
     const auto result = finished.at(0).at(0).value<UpdateCheckResult>();
     EXPECT_EQ(result.kind, UpdateCheckResult::Kind::updateAvailable);
     EXPECT_EQ(result.version, QStringLiteral("1.10"));
@@ -128,7 +130,7 @@ TEST(AppUpdater, AutomaticPreferenceIsKeptAndChecksAtStart)
         QStringLiteral("1.0"));
     EXPECT_TRUE(updater.checksAutomatically());
     QSignalSpy found(&updater, &AppUpdater::updateFound);
-    ASSERT_TRUE(found.wait(5000));
+    ASSERT_TRUE(found.wait(test::patienceMilliseconds));
     EXPECT_EQ(found.at(0).at(0).value<UpdateCheckResult>().version, QStringLiteral("2.0"));
 }
 

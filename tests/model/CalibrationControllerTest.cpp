@@ -44,7 +44,7 @@ TEST_F(AppModelActions, CalibrationJudgesTheCalibratorOverTheMeasuringTime)
                 model->intervalRouter().ingest(intervals[i], clock.now());
             runEventLoop(std::chrono::milliseconds(3));
         }
-        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, std::chrono::seconds(2)));
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, test::patience));
         return result.value_or(CalibrationResult::noSignal());
     };
 
@@ -58,6 +58,7 @@ TEST_F(AppModelActions, CalibrationJudgesTheCalibratorOverTheMeasuringTime)
     EXPECT_FALSE(model->calibrationController().isMeasuring());
 
     std::vector<double> wavering;
+    wavering.reserve(45);
     for (int i = 0; i < 45; ++i)
         wavering.push_back(i % 2 ? 0.1 : 0.2);
     EXPECT_EQ(measure(toneIntervals(wavering), nullptr).kind, CalibrationResult::Kind::unstable);
@@ -110,7 +111,7 @@ TEST_F(CalibrationControllerAlone, AProgressCallbackMayEndOrReplaceItsOwnMeasure
             seen.push_back(tag); // the callback's own state outlives the cancellation
         },
         [&](const CalibrationResult& r) { ended = r; });
-    ASSERT_TRUE(waitUntil([&] { return ended.has_value(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(waitUntil([&] { return ended.has_value(); }, test::patience));
     EXPECT_EQ(seen, std::vector<std::string>{tag});
     EXPECT_FALSE(controller.isMeasuring());
 
@@ -124,7 +125,7 @@ TEST_F(CalibrationControllerAlone, AProgressCallbackMayEndOrReplaceItsOwnMeasure
         },
         [&](const CalibrationResult& r) { replaced = r; });
     clock.advance(Seconds(0.2)); // the first step finds the short measurement's time run out
-    ASSERT_TRUE(waitUntil([&] { return replaced.has_value(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(waitUntil([&] { return replaced.has_value(); }, test::patience));
     runEventLoop(std::chrono::milliseconds(5));
     EXPECT_TRUE(controller.isMeasuring()) << "the replacement runs its own measuring time";
     EXPECT_FALSE(replacement);

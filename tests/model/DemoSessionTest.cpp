@@ -1,3 +1,4 @@
+#include <cmath>
 #include <QDir>
 #include <QFile>
 
@@ -19,12 +20,12 @@ struct DemoSession : AppModelFixture {
     {
         make(Mode::demo);
         ASSERT_TRUE(waitUntil([&] { return model->qlab().state() == QLabClient::State::connected; },
-            std::chrono::seconds(5)));
+            test::patience));
     }
 
     void run(double seconds)
     {
-        for (int tick = 0; tick < static_cast<int>(seconds * 10 + 0.5); ++tick) {
+        for (long tick = 0; tick < std::lround(seconds * 10); ++tick) {
             clock.advance(Seconds(0.1));
             model->sources().simulator()->tick();
         }
@@ -89,7 +90,7 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
             const auto& listed = model->library().recordings();
             return listed.size() == 1 && listed.front().session.end;
         },
-        std::chrono::seconds(5)))
+        test::patience))
         << "the library lists the new recording as it ended";
     const Recording recording = model->library().recordings().front();
     EXPECT_EQ(recording.session.id, session.id);

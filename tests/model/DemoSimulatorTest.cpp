@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
+
 #include "common/Clock.h"
 #include "measurement/SPLMath.h"
 #include "model/DemoSimulator.h"
@@ -67,7 +69,7 @@ struct DemoSimulatorTest : ::testing::Test {
     {
         simulator.start();
         const auto before = target.publications.size();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return target.publications.size() > before; }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.publications.size() > before; }, test::patienceMilliseconds));
     }
 
     // Ticks every 0.1 s for `seconds`.
@@ -177,7 +179,7 @@ TEST_F(DemoSimulatorTest, StopEndsTheLoopAndStartBeginsAgainAtTheFirstCue)
 {
     DemoSimulator looping(target, clock, std::chrono::milliseconds(1));
     looping.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target.deliveries.size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target.deliveries.size() >= 3; }, test::patienceMilliseconds));
     EXPECT_TRUE(looping.isRunning());
     looping.stop();
     EXPECT_FALSE(looping.isRunning());
@@ -187,7 +189,7 @@ TEST_F(DemoSimulatorTest, StopEndsTheLoopAndStartBeginsAgainAtTheFirstCue)
 
     clock.advance(Seconds(20)); // past the first cue's end
     looping.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target.publications.size() >= 2; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target.publications.size() >= 2; }, test::patienceMilliseconds));
     EXPECT_EQ(runningCue(target.publications.back()).number, "1");
     EXPECT_EQ(runningCue(target.publications.back()).startedAt, clock.now());
     looping.stop();

@@ -28,7 +28,7 @@ TEST_F(AppModelTest, IntervalsReachMeterSessionAndCalibrationWithTheirDate)
     ASSERT_TRUE(model->sessions().sessionForExport());
     EXPECT_EQ(model->sessions().sessionForExport()->statistics.sampleCount, 48000);
     clock.advance(Seconds(0.1));
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, test::patience));
     EXPECT_EQ(result->kind, CalibrationResult::Kind::success);
 }
 

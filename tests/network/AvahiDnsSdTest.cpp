@@ -70,7 +70,7 @@ TEST_F(AvahiWithoutDaemon, EveryHandleReportsItsFailureFromTheEventLoop)
         // Nothing is reported inside the calls that made the handles.
         if (watcher.failure || resolverFailed || publishFailure)
             std::exit(2);
-        if (!test::waitUntil([&] { return watcher.failure && resolverFailed && publishFailure; }, 5s))
+        if (!test::waitUntil([&] { return watcher.failure && resolverFailed && publishFailure; }, test::patience))
             std::exit(3);
         std::exit(watcher.failure->empty() || publishFailure->empty() ? 4 : 0);
     };

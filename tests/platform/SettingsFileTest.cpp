@@ -179,7 +179,7 @@ TEST_F(SettingsFileTest, ABurstOfChangesIsWrittenOnceAfterItAndAlwaysBeforeQuitt
     for (int step = 0; step <= 400; ++step)
         file.setValue("screenBrightness", SettingsValue::real(0.2 + step * 0.002));
     EXPECT_FALSE(QFile::exists(path()));
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path()); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path()); }, test::patience));
     file.flush();
     EXPECT_EQ(document()["screenBrightness"], 1.0);
     // The one write holds the burst: no other follows it.

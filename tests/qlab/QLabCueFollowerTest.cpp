@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
+
 #include "common/Clock.h"
 #include "qlab/QLabCueFollower.h"
 
@@ -63,7 +65,7 @@ TEST(QLabCueFollower, AsksOnlyOverALinkWithAWorkspaceAndPollsOnlyWhileItIsOpen)
     link.open = true;
     follower.publish({});
     follower.handle(runningCuesReply({"A"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link.sent.size() >= 3; }, 2000)) << "the poll asks for A's values";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.sent.size() >= 3; }, test::patienceMilliseconds)) << "the poll asks for A's values";
 
     follower.workspaceChanged();
     follower.stop();

@@ -1,5 +1,7 @@
 #include "PrivateSoundServer.h"
 
+#include "EventLoopWait.h"
+
 #include <signal.h>
 
 #include <QDir>
@@ -62,7 +64,7 @@ bool PrivateSoundServer::start()
         {"--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
             "--disable-shm=yes", "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_.filePath("native"),
             "-L", "module-sine-source source_name=private_sine rate=48000 frequency=1000"});
-    if (!process_.waitForStarted(5000)) {
+    if (!process_.waitForStarted(patienceMilliseconds)) {
         failure_ = "pulseaudio did not start: " + process_.errorString();
         return false;
     }

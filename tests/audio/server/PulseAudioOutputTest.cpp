@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include "EnvironmentScope.h"
@@ -93,8 +95,10 @@ TEST(PulseAudioOutputTest, ASlowSourceNeverHoldsUpThePlayPosition)
         },
         48000));
     {
+        // However the test ends, the source is let go: the output waits for it to stop.
+        const auto letGo = qScopeGuard([&] { stalled = false; });
+        ASSERT_TRUE(test::waitUntil([&] { return given >= 48000; }, test::patience));
         test::Watchdog release(5s, [&] { stalled = false; });
-        ASSERT_TRUE(test::waitUntil([&] { return given >= 48000; }, 2s));
         // The play position stays readable while the source is stuck, and playing goes on
         // from what was read ahead.
         std::int64_t heard = 0;
@@ -133,7 +137,7 @@ TEST(PulseAudioOutputTest, ASourceThatThrowsEndsThePlaybackWithALogLine)
             mostHeard = std::max(mostHeard, heard.value_or(0));
             return !heard && mostHeard > 0;
         },
-        5s));
+        test::patience));
     EXPECT_EQ(log.count("Replay audio stopped: damaged frame"), 1);
     output.stop();
 }

@@ -30,7 +30,7 @@ namespace {
 QImage onScreen(QWidget& widget)
 {
     EXPECT_TRUE(waitUntil([&] { return widget.windowHandle() && widget.windowHandle()->isExposed(); },
-        std::chrono::seconds(5)));
+        test::patience));
     QApplication::processEvents();
     return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
 }

@@ -67,7 +67,7 @@ protected:
     {
         const auto before = library.recordings().size();
         library.refresh();
-        waitUntil([&] { return library.recordings().size() != before; }, 2s);
+        ASSERT_TRUE(waitUntil([&] { return library.recordings().size() != before; }, test::patience));
         QApplication::processEvents();
     }
 

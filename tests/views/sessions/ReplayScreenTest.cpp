@@ -130,7 +130,7 @@ TEST_F(ReplayScreenTest, SpacePlaysAndPausesEveryTime)
         = open(fixture.record("Show", at(0), 60, {RecordingFixture::cue("1", "Opening", at(5), at(9))}));
     SessionPlayer& player = content.player();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), test::patienceMilliseconds));
     ASSERT_TRUE(waitUntil([&] { return content.isVisible(); }, 10s)); // a hidden button takes no keys
     for (const bool playing : {true, false, true, false}) {
         QTest::keyClick(view->windowHandle(), Qt::Key_Space);

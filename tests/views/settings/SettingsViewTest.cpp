@@ -168,9 +168,9 @@ TEST_F(SettingsWindow, APaneThatGrowsOrShrinksTakesTheWindowWithIt)
     // The layouts settle over a few turns of the loop.
     const MicReceiver receiver{Uuid::random(), MicReceiver::Kind::g4, "10.0.0.7", "Rack A"};
     model->mics().addReceiver(receiver, std::nullopt);
-    EXPECT_TRUE(test::waitUntil([&] { return view.height() > empty; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(test::waitUntil([&] { return view.height() > empty; }, test::patience));
     model->mics().removeReceiver(receiver.id);
-    EXPECT_TRUE(test::waitUntil([&] { return view.height() == empty; }, std::chrono::seconds(2)))
+    EXPECT_TRUE(test::waitUntil([&] { return view.height() == empty; }, test::patience))
         << view.height() << " for " << empty;
     EXPECT_EQ(view.width(), SettingsView::fixedWidth);
 }
@@ -193,11 +193,11 @@ TEST_F(SettingsWindow, ALongReceiverListScrollsInTheMicsTabAndTheWindowStaysOnTh
     ASSERT_TRUE(test::waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return view.findChildren<QWidget*>(QStringLiteral("receiverRow")).size() == rows;
-    }, std::chrono::seconds(2)));
+    }, test::patience));
     const auto* list = view.findChild<QScrollArea*>(QStringLiteral("receiverList"));
     ASSERT_NE(list, nullptr);
     // The layouts settle over a few turns of the loop.
-    ASSERT_TRUE(test::waitUntil([&] { return list->height() >= list->minimumSizeHint().height(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(test::waitUntil([&] { return list->height() >= list->minimumSizeHint().height(); }, test::patience));
 
     EXPECT_LE(view.window()->frameGeometry().height(), view.screen()->availableGeometry().height());
     const auto* add = view.findChild<QPushButton*>(QStringLiteral("addReceiver"));
