@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QToolTip>
 
 #include "app/AppStyle.h"
 
@@ -52,17 +53,15 @@ void apply(QApplication& application, AppearanceMode mode, const QPalette& deskt
 {
     if (dynamic_cast<AppStyle*>(application.style()) == nullptr)
         application.setStyle(new AppStyle);
-    switch (mode) {
-    case AppearanceMode::system:
-        application.setPalette(desktopPalette);
-        break;
-    case AppearanceMode::light:
-        application.setPalette(lightPalette());
-        break;
-    case AppearanceMode::dark:
-        application.setPalette(darkPalette());
-        break;
-    }
+    QPalette palette = desktopPalette;
+    if (mode == AppearanceMode::light)
+        palette = lightPalette();
+    else if (mode == AppearanceMode::dark)
+        palette = darkPalette();
+    application.setPalette(palette);
+    // Tooltips keep a palette of their own, the desktop theme's, which the application's
+    // does not reach: a light tip in the dark appearance.
+    QToolTip::setPalette(palette);
 }
 
 } // namespace viruro::Appearance

@@ -1,11 +1,12 @@
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -17,22 +18,8 @@
 namespace viruro {
 namespace {
 
-// Contrast as the web's accessibility guidelines measure it: 4.5:1 for body text, 3:1 for
-// the parts of a control.
-double luminance(const QColor& color)
-{
-    auto linear = [](float channel) {
-        return channel <= 0.04045f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+// Body text needs 4.5:1, the parts of a control 3:1.
+using DisplayColors::contrast;
 
 QColor over(const QColor& top, const QColor& bottom)
 {
@@ -80,6 +67,53 @@ TEST(AppearanceTest, RadioButtonsAndCheckBoxesShowTheirOutlineInTheDark)
             for (int x = indicator.left(); x <= indicator.right(); ++x)
                 strongest = std::max(strongest, contrast(image.pixelColor(x, y), window));
         EXPECT_GE(strongest, 3.0) << button.metaObject()->className();
+    }
+}
+
+// Gives back the application's palette, style and tooltip palette as they were.
+class AppearanceRestorer {
+public:
+    ~AppearanceRestorer()
+    {
+        QApplication::setPalette(palette_);
+        QToolTip::setPalette(tooltips_);
+        QApplication::setStyle(style_);
+    }
+
+private:
+    QPalette palette_ = QApplication::palette();
+    QPalette tooltips_ = QToolTip::palette();
+    QString style_ = QApplication::style()->name();
+};
+
+// Tooltips keep a palette of their own, which the application's does not reach; at the start
+// the desktop's theme gives them its (light) one. The appearance gives them its own, from
+// the start and on every change, and either reads.
+TEST(AppearanceTest, TooltipsTakeTheAppearancesPalette)
+{
+    const AppearanceRestorer restorer;
+    auto& application = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    QToolTip::setPalette(Appearance::lightPalette());
+    QWidget anchor;
+    anchor.show();
+    const auto shownTip = [&]() -> QWidget* {
+        QToolTip::showText(anchor.mapToGlobal(QPoint(4, 4)), QStringLiteral("Saturday Matinee"), &anchor);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->inherits("QTipLabel") && window->isVisible())
+                return window;
+        return nullptr;
+    };
+    for (const AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light, AppearanceMode::dark}) {
+        Appearance::apply(application, mode, Appearance::lightPalette());
+        const bool dark = mode == AppearanceMode::dark;
+        const QPalette expected = dark ? Appearance::darkPalette() : Appearance::lightPalette();
+        const QWidget* tip = shownTip();
+        ASSERT_NE(tip, nullptr);
+        for (const QPalette::ColorRole role : {QPalette::ToolTipBase, QPalette::ToolTipText})
+            EXPECT_EQ(tip->palette().color(role), expected.color(role)) << (dark ? "dark" : "light");
+        EXPECT_GE(contrast(expected.color(QPalette::ToolTipText), expected.color(QPalette::ToolTipBase)),
+            DisplayColors::textContrast);
+        QToolTip::hideText();
     }
 }
 

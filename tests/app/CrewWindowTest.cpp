@@ -305,7 +305,7 @@ TEST_F(CrewWindowTest, EveryTextFollowsAChangeOfAppearance)
             const auto* label = dynamic_cast<const RoleLabel*>(shownLabel);
             if (label == nullptr || !label->isVisible())
                 continue;
-            const QColor expected = DisplayColors::color(label->role(), label->parentWidget()->palette());
+            const QColor expected = DisplayColors::textColor(label->role(), label->parentWidget()->palette());
             EXPECT_EQ(label->palette().color(label->foregroundRole()), expected)
                 << '"' << label->text().toStdString() << "\" in the " << name.toStdString() << " appearance";
             ++checked;

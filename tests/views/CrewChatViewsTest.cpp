@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QComboBox>
@@ -9,6 +12,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -16,11 +21,13 @@
 
 #include "BidiReading.h"
 #include "EventLoopWait.h"
+#include "TestAppearances.h"
 #include "TestDates.h"
 #include "common/Clock.h"
 #include "crew/CrewLink.h"
 #include "fakes/FakeDnsSd.h"
 #include "mics/MicMonitor.h"
+#include "views/common/DisplayColors.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/StatusLabel.h"
 #include "views/crew/ChatBubble.h"
@@ -62,6 +69,51 @@ struct CrewViewsTest : ::testing::Test {
     CrewLink crew{dnsSd, clock, options()};
     MicMonitor mics{nullptr, nullptr, AppClock::shared()};
     std::optional<std::string> cue = std::string("12");
+};
+
+// A picture of a quick alert's button. Its face is shaded from top to bottom only, and the
+// side the label does not lead from is bare, so each row's face is read there.
+struct AlertButtonPicture {
+    static constexpr int inset = 4; // past the outline and its inner line
+
+    explicit AlertButtonPicture(QPushButton& button)
+        : image(button.grab().toImage()), rightToLeft(button.isRightToLeft())
+    {
+    }
+
+    QColor face(int y) const { return image.pixelColor(rightToLeft ? inset : image.width() - 1 - inset, y); }
+
+    // The least contrast of `text` against the face, lightest and darkest rows included.
+    double weakestContrast(const QColor& text) const
+    {
+        double weakest = 21;
+        for (int y = inset; y < image.height() - inset; ++y)
+            weakest = std::min(weakest, DisplayColors::contrast(text, face(y)));
+        return weakest;
+    }
+
+    // The first and last columns where the label's symbol and title stand out from the face.
+    std::pair<int, int> inkColumns() const
+    {
+        int first = image.width();
+        int last = -1;
+        for (int y = inset; y < image.height() - inset; ++y) {
+            const QColor bare = face(y);
+            for (int x = inset; x < image.width() - inset; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                const int difference = std::abs(pixel.red() - bare.red()) + std::abs(pixel.green() - bare.green())
+                    + std::abs(pixel.blue() - bare.blue());
+                if (difference > 60) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        return {first, last};
+    }
+
+    QImage image;
+    bool rightToLeft;
 };
 
 } // namespace
@@ -382,6 +434,71 @@ TEST_F(CrewViewsTest, QuickAlertsNameThePickedMicAndKeepIt)
     EXPECT_EQ(QuickAlertBar::columns(250), 2);
     EXPECT_EQ(QuickAlertBar::columns(100), 1);
     EXPECT_EQ(QuickAlertBar::columns(380), 3);
+}
+
+// The urgent alerts' red reads on the face their buttons are painted with, in either
+// appearance and after a change of it; while the link cannot send, every label greys out
+// like any disabled button's.
+TEST_F(CrewViewsTest, UrgentQuickAlertsReadInEitherAppearanceAndGreyOutWhileTheLinkCannotSend)
+{
+    crew.configure(CrewRole::primary, "FOH", "");
+    QuickAlertBar bar(crew, mics, [this] { return cue; });
+    bar.resize(300, bar.sizeHint().height());
+    bar.show();
+    for (const bool canSend : {true, false}) {
+        if (!canSend)
+            crew.configure(CrewRole::secondary, "Stage", "FOH");
+        ASSERT_EQ(bar.isEnabled(), canSend);
+        for (const auto& [appearance, palette] : test::appearances()) {
+            const test::AppearanceScope scope(palette);
+            test::keepRender(bar.grab().toImage(),
+                QStringLiteral("quick-alerts-%1-%2.png")
+                    .arg(appearance, canSend ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+            for (QuickAlert alert : allQuickAlerts) {
+                QPushButton& button = bar.button(alert);
+                const std::string shown = std::string(title(alert)) + " in " + appearance.toStdString();
+                if (!canSend) {
+                    EXPECT_EQ(button.palette().color(QPalette::Disabled, QPalette::ButtonText),
+                        palette.color(QPalette::Disabled, QPalette::ButtonText))
+                        << shown;
+                    continue;
+                }
+                if (!isUrgent(alert))
+                    continue;
+                const QColor text = button.palette().color(QPalette::Active, QPalette::ButtonText);
+                EXPECT_NEAR(text.hsvHue(), DisplayColors::color(ColorRole::red, palette).hsvHue(), 2) << shown;
+                EXPECT_GE(AlertButtonPicture(button).weakestContrast(text), DisplayColors::textContrast) << shown;
+            }
+        }
+    }
+}
+
+// Each alert's symbol and title stand at the leading edge of a button as wide as its cell.
+TEST_F(CrewViewsTest, QuickAlertLabelsLeadInTheirButtons)
+{
+    crew.configure(CrewRole::primary, "FOH", "");
+    QuickAlertBar bar(crew, mics, [this] { return cue; });
+    bar.resize(300, bar.sizeHint().height());
+    bar.show();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        bar.setLayoutDirection(direction);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test::keepRender(bar.grab().toImage(),
+            QStringLiteral("quick-alerts-%1.png")
+                .arg(direction == Qt::LeftToRight ? QStringLiteral("ltr") : QStringLiteral("rtl")));
+        for (QuickAlert alert : allQuickAlerts) {
+            QPushButton& button = bar.button(alert);
+            EXPECT_GE(button.width(), QuickAlertBar::minimumColumnWidth);
+            QStyleOptionButton option;
+            option.initFrom(&button);
+            const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+            const auto [first, last] = AlertButtonPicture(button).inkColumns();
+            ASSERT_LE(first, last) << title(alert);
+            const int leadingGap = direction == Qt::LeftToRight ? first - contents.left() : contents.right() - last;
+            EXPECT_LE(leadingGap, 3) << title(alert)
+                                     << (direction == Qt::LeftToRight ? " left to right" : " right to left");
+        }
+    }
 }
 
 // "Got It" under a bubble, by mouse and by Space, acknowledges for this station, and the

@@ -1,10 +1,67 @@
 #include "views/common/DisplayColors.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include <QPalette>
 
 namespace viruro {
 
 namespace DisplayColors {
+
+namespace {
+
+double luminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+bool isStatus(ColorRole role)
+{
+    return role == ColorRole::orange || role == ColorRole::red || role == ColorRole::green || role == ColorRole::yellow;
+}
+
+// `color` mixed toward black or white: the hue stays, only the shade moves.
+QColor mixed(const QColor& color, const QColor& toward, double share)
+{
+    const auto channel
+        = [share](int from, int to) { return static_cast<int>(std::lround(from + (to - from) * share)); };
+    return QColor(channel(color.red(), toward.red()), channel(color.green(), toward.green()),
+        channel(color.blue(), toward.blue()));
+}
+
+QColor readable(const QColor& color, std::span<const QColor> backgrounds)
+{
+    const QColor opaque = color.toRgb();
+    const auto reads = [&](const QColor& candidate) {
+        return std::all_of(backgrounds.begin(), backgrounds.end(),
+            [&](const QColor& background) { return contrast(candidate, background) >= textContrast; });
+    };
+    if (backgrounds.empty() || reads(opaque))
+        return QColor(opaque.red(), opaque.green(), opaque.blue());
+    // Away from the backgrounds: darker on light ones, lighter on dark ones.
+    double around = 0;
+    for (const QColor& background : backgrounds)
+        around += luminance(background) / static_cast<double>(backgrounds.size());
+    const QColor toward = around > luminance(opaque) ? QColor(Qt::black) : QColor(Qt::white);
+    // The least mix that reads; contrast grows steadily with the share.
+    double low = 0;
+    double high = 1;
+    for (int step = 0; step < 16; ++step) {
+        const double middle = (low + high) / 2;
+        if (reads(mixed(opaque, toward, middle)))
+            high = middle;
+        else
+            low = middle;
+    }
+    return mixed(opaque, toward, high);
+}
+
+} // namespace
 
 bool isDark(const QPalette& palette)
 {
@@ -48,6 +105,25 @@ QColor color(ColorRole role, const QPalette& palette, double opacity)
     QColor result = color(role, palette);
     result.setAlphaF(static_cast<float>(result.alphaF() * opacity));
     return result;
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor textColor(ColorRole role, const QPalette& palette)
+{
+    const std::array backgrounds{palette.color(QPalette::Window), palette.color(QPalette::Base)};
+    return textColor(role, palette, backgrounds);
+}
+
+QColor textColor(ColorRole role, const QPalette& palette, std::span<const QColor> backgrounds)
+{
+    const QColor plain = color(role, palette);
+    return isStatus(role) ? readable(plain, backgrounds) : plain;
 }
 
 } // namespace DisplayColors

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include <QColor>
 
 #include "measurement/LevelRange.h"
@@ -21,6 +23,21 @@ bool isDark(const QPalette& palette);
 QColor color(ColorRole role, const QPalette& palette);
 // The role's colour with its alpha multiplied by `opacity`.
 QColor color(ColorRole role, const QPalette& palette, double opacity);
+
+// What small text needs against its background to be read, as the web's accessibility
+// guidelines put it.
+inline constexpr double textContrast = 4.5;
+
+// The contrast between two opaque colours as those guidelines measure it, from 1 (none) to 21.
+double contrast(const QColor& a, const QColor& b);
+
+// The role's colour for small text on the palette's window and lists. The status hues
+// (orange, red, green, yellow) are made for dots and fills and are too faint as text, so
+// they take a shade of their hue that reads on both: darker in a light appearance, lighter in
+// a dark one, and no further than it takes. The other roles are as color() gives them.
+QColor textColor(ColorRole role, const QPalette& palette);
+// The same for text on each of `backgrounds`, such as the face a style paints a button with.
+QColor textColor(ColorRole role, const QPalette& palette, std::span<const QColor> backgrounds);
 
 } // namespace DisplayColors
 

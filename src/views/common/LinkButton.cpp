@@ -25,7 +25,7 @@ QSize LinkButton::sizeHint() const
 void LinkButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QColor color = DisplayColors::color(color_, palette());
+    QColor color = DisplayColors::textColor(color_, palette());
     if (isDown())
         color.setAlphaF(color.alphaF() * 0.6f);
     painter.setPen(color);

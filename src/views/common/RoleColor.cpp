@@ -17,7 +17,7 @@ void apply(QWidget& widget, ColorRole role, bool selected)
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         around.setCurrentColorGroup(group);
         own.setColor(group, QPalette::WindowText,
-            selected ? around.color(QPalette::HighlightedText) : DisplayColors::color(role, around));
+            selected ? around.color(QPalette::HighlightedText) : DisplayColors::textColor(role, around));
     }
     widget.setPalette(own);
 }

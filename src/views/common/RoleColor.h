@@ -7,8 +7,9 @@ class QWidget;
 
 namespace viruro::RoleColor {
 
-// Draws `widget`'s text (its window-text role) in the colour of `role`, or in the
-// selection's text colour while `selected`. Each colour group gets the colour worked out
+// Draws `widget`'s text (its window-text role) in the colour of `role` for text (a status
+// hue in the shade that reads on windows and lists), or in the selection's text colour while
+// `selected`. Each colour group gets the colour worked out
 // from the same group of the palette around the widget, so a text made while its panel was
 // disabled shows its role once the panel is enabled again.
 void apply(QWidget& widget, ColorRole role, bool selected = false);

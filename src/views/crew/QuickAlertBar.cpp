@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "crew/CrewLink.h"
+#include "views/common/ButtonTint.h"
+#include "views/common/LeadingButton.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Symbol.h"
 #include "views/common/Typography.h"
@@ -41,16 +43,13 @@ QuickAlertBar::QuickAlertBar(CrewLink& crew, const MicMonitor& mics,
     for (QuickAlert alert : allQuickAlerts) {
         const QString title = QString::fromLatin1(viruro::title(alert));
         const std::optional<Symbol> symbol = Symbols::named(QString::fromLatin1(systemImage(alert)));
-        auto* button = new QPushButton(title, this);
+        auto* button = new LeadingButton(title, this);
         if (symbol)
             button->setIcon(Symbols::icon(*symbol, isUrgent(alert) ? ColorRole::red : ColorRole::primary));
         button->setToolTip(isUrgent(alert) ? QStringLiteral("Urgent: flashes every screen until acknowledged") : title);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (isUrgent(alert)) {
-            QPalette tinted = button->palette();
-            tinted.setColor(QPalette::ButtonText, DisplayColors::color(ColorRole::red, tinted));
-            button->setPalette(tinted);
-        }
+        if (isUrgent(alert))
+            tintButtonText(*button, ColorRole::red);
         connect(button, &QPushButton::clicked, this, [this, alert] { send(alert); });
         buttons_.at(static_cast<std::size_t>(alert)) = button;
     }

@@ -76,7 +76,8 @@ void CaptionedValue::paintEvent(QPaintEvent*)
     painter.drawText(QPointF(0, baseline), caption_);
     const double valueLeft = QFontMetricsF(captionFace).horizontalAdvance(caption_) + spacing_;
     painter.setFont(font());
-    painter.setPen(DisplayColors::color(valueColor_, palette()));
+    // Small text: an orange or red level takes the shade of its hue that reads on the window.
+    painter.setPen(DisplayColors::textColor(valueColor_, palette()));
     painter.drawText(QPointF(valueLeft, baseline), value_);
 }
 

@@ -82,7 +82,7 @@ QVariant DanteDeviceTableModel::data(const QModelIndex& index, int role) const
         case Qt::DecorationRole:
             return dot(DisplayColors::color(dotRole, view_.palette()), view_.devicePixelRatioF());
         case Qt::ForegroundRole:
-            return DisplayColors::color(device.isOnline ? ColorRole::primary : ColorRole::orange, view_.palette());
+            return DisplayColors::textColor(device.isOnline ? ColorRole::primary : ColorRole::orange, view_.palette());
         default:
             return {};
         }

@@ -204,7 +204,8 @@ void DanteStatusView::paintEvent(QPaintEvent*)
         x += statusDotSize;
     }
     x += statusSpacing;
-    painter.setPen(color);
+    // The symbol keeps the plain hue; the words take the shade of it that reads as text.
+    painter.setPen(DisplayColors::textColor(pill_.color, palette()));
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, pill_.text);
 }
 

@@ -236,7 +236,9 @@ DanteWidget::Layout DanteWidget::layout(const Shown& shown, double width, std::s
     if (listed > 0) {
         y += spacing + 10 * s;
         at.gridTop = y;
-        const auto rows = static_cast<double>((listed + static_cast<std::size_t>(at.columns) - 1) / static_cast<std::size_t>(at.columns));
+        // Whole rows: the last one may be part full.
+        const std::size_t rowCount = (listed + static_cast<std::size_t>(at.columns) - 1) / static_cast<std::size_t>(at.columns);
+        const auto rows = static_cast<double>(rowCount);
         y += rows * at.rowHeight + (rows - 1) * spacing;
     }
     if (shown.devices.size() > listed) {
@@ -280,6 +282,8 @@ std::vector<DanteWidget::Item> DanteWidget::items(const Shown& shown, double w, 
     const Layout at = layout(shown, w, listed);
     const QPalette& colors = palette();
     const QColor orange = DisplayColors::color(ColorRole::orange, colors);
+    // The names in the list are small text; the headline and the dots keep the plain hue.
+    const QColor orangeText = DisplayColors::textColor(ColorRole::orange, colors);
     const QColor green = DisplayColors::color(ColorRole::green, colors);
     const QColor secondary = DisplayColors::color(ColorRole::secondary, colors);
     const QColor tertiary = DisplayColors::color(ColorRole::tertiary, colors);
@@ -334,8 +338,9 @@ std::vector<DanteWidget::Item> DanteWidget::items(const Shown& shown, double w, 
             drawn.push_back({Item::Kind::dot, QRectF(x, y + (at.rowHeight - dot) / 2, dot, dot), device.isOnline ? green : orange});
             const double textLeft = x + dot + 6 * s;
             const double room = std::max(0.0, x + columnWidth - textLeft);
-            drawn.push_back({Item::Kind::text, QRectF(textLeft, y, room, at.rowHeight), device.isOnline ? secondary : orange,
-                metrics.elidedText(fromOutside(device.name()), Qt::ElideMiddle, room), font});
+            drawn.push_back(
+                {Item::Kind::text, QRectF(textLeft, y, room, at.rowHeight), device.isOnline ? secondary : orangeText,
+                    metrics.elidedText(fromOutside(device.name()), Qt::ElideMiddle, room), font});
         }
     }
     if (auto more = moreText(shown.devices.size(), listed))

@@ -235,7 +235,8 @@ TEST_F(RecordingsViewTest, TheSessionBeingRecordedCannotBeReplayedOrBinnedUntilI
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->palette().color(label->foregroundRole()), view->list().palette().color(QPalette::HighlightedText));
     view->setSelectedRecordingName(std::nullopt);
-    EXPECT_EQ(label->palette().color(label->foregroundRole()), DisplayColors::color(ColorRole::red, view->palette()));
+    EXPECT_EQ(label->palette().color(label->foregroundRole()),
+        DisplayColors::textColor(ColorRole::red, view->palette()));
     view->setSelectedRecordingName(running.folderName());
     const auto menu = view->contextMenu(running);
     ASSERT_EQ(menu->actions().size(), 3);

@@ -113,13 +113,14 @@ TEST_F(CalibrationPane, ResetForgetsTheCalibrationButKeepsTheReferenceLevel)
     EXPECT_EQ(text(*shown, "referenceLevel"), "114.0 dB SPL");
     EXPECT_NE(text(*shown, "lastCalibrated"), "Never");
     ASSERT_TRUE(reset.isEnabled());
-    const QColor red = DisplayColors::color(ColorRole::red, shown->palette());
-    EXPECT_EQ(reset.palette().color(QPalette::Active, QPalette::ButtonText), red);
+    const QColor red = reset.palette().color(QPalette::Active, QPalette::ButtonText);
+    EXPECT_NEAR(red.hsvHue(), DisplayColors::color(ColorRole::red, shown->palette()).hsvHue(), 2);
     {
-        // The red follows a change of appearance.
+        // The red follows a change of appearance: lighter, to read on a dark button.
         const AppearanceScope dark(darkPalette());
-        EXPECT_EQ(reset.palette().color(QPalette::Active, QPalette::ButtonText),
-            DisplayColors::color(ColorRole::red, darkPalette()));
+        const QColor darkRed = reset.palette().color(QPalette::Active, QPalette::ButtonText);
+        EXPECT_NEAR(darkRed.hsvHue(), DisplayColors::color(ColorRole::red, darkPalette()).hsvHue(), 2);
+        EXPECT_GT(darkRed.lightness(), red.lightness());
     }
     EXPECT_EQ(reset.palette().color(QPalette::Active, QPalette::ButtonText), red);
 

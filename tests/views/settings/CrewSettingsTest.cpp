@@ -12,6 +12,8 @@
 
 #include "BidiReading.h"
 #include "SettingsFixture.h"
+#include "TestAppearances.h"
+#include "TextContrast.h"
 #include "common/Clock.h"
 #include "crew/CrewLink.h"
 #include "EventLoopWait.h"
@@ -201,6 +203,12 @@ TEST_F(CrewSettingsTest, TheNameOfAnotherStationIsWarnedAbout)
     EXPECT_EQ(warning.text(), QStringLiteral("Another station is called %1. Give this computer its own name in "
                                              "Settings \u203a Crew.")
                                   .arg(OutsideText::isolated(QStringLiteral("FOH"))));
+    pane->resize(480, 560);
+    for (const auto& [appearance, palette] : appearances()) {
+        const AppearanceScope scope(palette);
+        keepRender(pane->grab().toImage(), QStringLiteral("settings-crew-name-warning-%1.png").arg(appearance));
+        EXPECT_GE(contrastOnBackground(warning), DisplayColors::textContrast) << appearance.toStdString();
+    }
     typeKeys(name, " 2");
     dnsSd.browser()->add("FOH");
     EXPECT_FALSE(shows("nameWarning"));

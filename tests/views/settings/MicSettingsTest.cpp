@@ -14,6 +14,8 @@
 #include "EventLoopWait.h"
 #include "ServiceGuard.h"
 #include "SettingsFixture.h"
+#include "TestAppearances.h"
+#include "TextContrast.h"
 #include "common/Clock.h"
 #include "mics/MicMonitor.h"
 #include "platform/KeychainSecretStore.h"
@@ -262,6 +264,13 @@ TEST_F(MicSettingsTest, ReceiverRowsShowNameKindAddressAndProblemAndRemoveAtOnce
     auto* problem = pane->findChild<RoleLabel*>(QStringLiteral("receiverProblem"));
     ASSERT_NE(problem, nullptr);
     EXPECT_EQ(problem->role(), ColorRole::orange);
+    pane->resize(480, 480);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const auto& [appearance, palette] : appearances()) {
+        const AppearanceScope scope(palette);
+        keepRender(pane->grab().toImage(), QStringLiteral("settings-mics-problem-%1.png").arg(appearance));
+        EXPECT_GE(contrastOnBackground(*problem), DisplayColors::textContrast) << appearance.toStdString();
+    }
 
     auto removeButtons = pane->findChildren<QPushButton*>(QStringLiteral("removeReceiver"));
     ASSERT_EQ(removeButtons.size(), 2);
