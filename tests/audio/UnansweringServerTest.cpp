@@ -29,8 +29,9 @@ namespace viruro {
 namespace {
 
 // A sound server's socket that takes every connection and never answers, as a hung server
-// does. After five seconds it closes, so code that waits without a deadline of its own is
-// released and fails the test rather than hanging it.
+// does. After a minute it closes, so code that waits without a deadline of its own is
+// released and fails the test rather than hanging it. Nothing that keeps its deadlines comes
+// near that, however busy the machine.
 class UnansweringServer {
 public:
     UnansweringServer()
@@ -50,6 +51,7 @@ public:
     UnansweringServer& operator=(const UnansweringServer&) = delete;
 
     const std::string& address() const { return address_; }
+    static constexpr std::chrono::seconds patience{60};
     // True once its patience ran out: something waited on the server without a deadline.
     bool gaveUp() const { return watchdog_.fired(); }
 
@@ -63,7 +65,7 @@ private:
     QTemporaryDir folder_;
     std::atomic<int> socket_ = -1;
     std::string address_;
-    test::Watchdog watchdog_{5s, [this] { closeSocket(); }};
+    test::Watchdog watchdog_{patience, [this] { closeSocket(); }};
 };
 
 class UnansweringServerTest : public ::testing::Test {
@@ -76,11 +78,14 @@ protected:
 
 TEST_F(UnansweringServerTest, RequestsGiveUpAtTheirDeadlineAndLaterOnesDoNotWaitAgain)
 {
-    PulseAudioBackend backend(300ms);
+    // Long enough that waiting for each request in turn would outlast the server's patience.
+    constexpr auto deadline = 4s;
+    static_assert(21 * deadline > UnansweringServer::patience);
+    PulseAudioBackend backend(deadline);
     EXPECT_TRUE(backend.inputDevices().empty());
     EXPECT_FALSE(backend.defaultInputDeviceID());
-    // Each of these alone could wait 0.3 s; all of them together wait less than the server's
-    // patience only because a server that did not answer is not waited for again.
+    // Each of these alone could wait out the deadline; all of them together wait less than the
+    // server's patience only because a server that did not answer is not waited for again.
     for (int i = 0; i < 20; ++i) {
         EXPECT_TRUE(backend.inputDevices().empty());
         EXPECT_FALSE(backend.setNominalSampleRate(48000, 0));
@@ -101,7 +106,9 @@ TEST_F(UnansweringServerTest, CaptureFindsTheDeviceUnavailable)
 
 TEST_F(UnansweringServerTest, PlaybackStartsWithoutWaitingAndTellsLaterThatNoServerAnswers)
 {
-    constexpr auto deadline = 1500ms;
+    // Far longer than starting takes on a busy machine, so a start that waited for the server
+    // shows.
+    constexpr std::chrono::milliseconds deadline = test::patience;
     PulseAudioOutput output(std::make_shared<PulseContext>(deadline));
     std::vector<std::string> failures;
     output.setFailureHandler([&](const std::string& error) { failures.push_back(error); });
@@ -115,7 +122,7 @@ TEST_F(UnansweringServerTest, PlaybackStartsWithoutWaitingAndTellsLaterThatNoSer
         48000));
     EXPECT_LT(pressed.elapsed(), deadline.count()) << "the window waited for the server to answer";
 
-    ASSERT_TRUE(test::waitUntil([&] { return !failures.empty(); }, test::patience));
+    ASSERT_TRUE(test::waitUntil([&] { return !failures.empty(); }, deadline + test::patience));
     EXPECT_EQ(failures, std::vector<std::string>{"No sound server answers"});
     EXPECT_FALSE(output.playedSamples());
     output.stop();

@@ -98,7 +98,9 @@ TEST(PulseAudioOutputTest, ASlowSourceNeverHoldsUpThePlayPosition)
         // However the test ends, the source is let go: the output waits for it to stop.
         const auto letGo = qScopeGuard([&] { stalled = false; });
         ASSERT_TRUE(test::waitUntil([&] { return given >= 48000; }, test::patience));
-        test::Watchdog release(5s, [&] { stalled = false; });
+        // Reading the play position never waits for the source: if it did, it would wait
+        // until this lets the source go.
+        test::Watchdog release(2 * test::patience, [&] { stalled = false; });
         // The play position stays readable while the source is stuck, and playing goes on
         // from what was read ahead.
         std::int64_t heard = 0;
