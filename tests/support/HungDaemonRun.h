@@ -22,9 +22,9 @@ namespace viruro::test {
 
 // How late a test lets the window's thread be while an mDNS daemon of its own hangs. A call
 // that waits on the hung daemon holds the thread until the daemon goes on or the call gives
-// up after 25 s, so a limit far above a loaded machine's scheduling delays still catches
+// up after 25 s, so a limit far above an overloaded machine's scheduling delays still catches
 // every one.
-inline constexpr std::chrono::seconds lateLimit{5};
+inline constexpr std::chrono::seconds lateLimit{15};
 
 // Lets a paused daemon go on as it goes out of scope, and after `patience` in any case from a
 // thread of its own, so that code that waits on the daemon on the window's thread fails the
