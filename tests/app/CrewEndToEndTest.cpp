@@ -66,7 +66,7 @@ public:
         process_.waitForFinished();
     }
 
-    bool started() { return process_.waitForStarted(10000); }
+    bool started() { return process_.waitForStarted(test::programPatienceMilliseconds); }
     // Acts on the station's chat as its user would (see the launcher's ChatCommands).
     void command(const QString& line) { process_.write((line + QLatin1Char('\n')).toUtf8()); }
     bool running() const { return process_.state() == QProcess::Running; }

@@ -31,7 +31,7 @@ TEST(SmokeTest, DemoShowsALevelAndQuitsCleanlyOnTerminate)
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.start(QStringLiteral(VIRURO_LAUNCHER), {QStringLiteral("-demo")});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(test::programPatienceMilliseconds));
 
     // A level reads as digits with one decimal ("72.4", or "72,4" in some locales).
     const QRegularExpression level(QStringLiteral("^readout: \\d+[.,]\\d$"));

@@ -61,7 +61,7 @@ bool startShowing(QProcess& program, const QProcessEnvironment& environment)
 {
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VIRURO_LAUNCHER), {QStringLiteral("-demo")});
-    if (!program.waitForStarted(10000))
+    if (!program.waitForStarted(test::programPatienceMilliseconds))
         return false;
     QString output;
     const QDeadlineTimer deadline(test::programPatience);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventLoopWait.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -70,7 +72,7 @@ public:
         bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=/usr/share/dbus-1/system.conf"),
                                                        QStringLiteral("--address=") + busAddress_,
                                                        QStringLiteral("--nofork"), QStringLiteral("--nopidfile")});
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(programPatience);
         while (!QFile::exists(socket) && bus_.state() != QProcess::NotRunning && !deadline.hasExpired())
             bus_.waitForReadyRead(20);
         if (!QFile::exists(socket))
@@ -121,7 +123,7 @@ public:
                 QStringLiteral("mount -t tmpfs tmpfs /run/avahi-daemon && exec avahi-daemon -f '%1' --no-chroot "
                                "--no-drop-root --no-rlimits")
                     .arg(dir_.filePath(QStringLiteral("avahi.conf")))});
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(programPatience);
         while (!log_.contains("Server startup complete") && !deadline.hasExpired()) {
             if (daemon_.state() == QProcess::NotRunning)
                 break;

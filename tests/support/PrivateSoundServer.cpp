@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -68,7 +69,10 @@ bool PrivateSoundServer::start()
         failure_ = "pulseaudio did not start: " + process_.errorString();
         return false;
     }
-    for (int i = 0; i < 100; ++i) {
+    // A loaded machine can take tens of seconds to bring a server up; the wait ends as soon as
+    // it answers.
+    const QDeadlineTimer deadline(programPatience);
+    while (!deadline.hasExpired()) {
         QProcess pactl;
         pactl.start("pactl", {"-s", address(), "info"});
         if (pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0) {

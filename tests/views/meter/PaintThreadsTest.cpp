@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
 #include "MeterFeed.h"
 #include "common/Clock.h"
 #include "model/AppSettings.h"
@@ -45,7 +46,9 @@ bool paintsWithoutThePool(const std::function<void()>& paint)
     std::atomic<bool> painted = false;
     std::atomic<bool> letGo = false;
     std::thread watchdog([&] {
-        for (int i = 0; i < 200 && !painted; ++i)
+        // A paint that does not need the pool finishes however long a busy machine makes it.
+        const auto until = std::chrono::steady_clock::now() + patience;
+        while (!painted && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         letGo = !painted;
         release.release(threads);

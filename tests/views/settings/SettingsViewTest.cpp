@@ -128,8 +128,9 @@ TEST_F(SettingsWindow, ACalibratorHeardThroughTheModelSetsTheOffset)
     ASSERT_TRUE(model->calibrationController().isMeasuring());
 
     play(-20, 4.2);
-    for (int i = 0; i < 100 && sheet->step() != CalibrationAssistant::Step::finished; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The measurement ends on its next step, which a timer drives.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return sheet->step() == CalibrationAssistant::Step::finished; }, test::patience));
     ASSERT_TRUE(sheet->isFinishedSuccessfully());
     EXPECT_NEAR(sheet->result()->offset, 114, 0.01);
     EXPECT_EQ(child<QLabel>(*sheet, "measured").text(), "Measured -20.0 dBFS at 94.0 dB SPL");
