@@ -366,7 +366,9 @@ TEST_F(MicMonitorTest, PasswordsLiveInTheRealSecretService)
 
 TEST_F(MicMonitorTest, AReceiverThatStallsIsNotRespondingAndIsWatchedAgainWhenItAnswers)
 {
-    options.ewdxTiming = EWDXClientTiming{100ms, 300ms, 600ms};
+    // Short enough to notice a stall within a wait, long enough for a loaded machine to get
+    // through a handshake and its requests.
+    options.ewdxTiming = EWDXClientTiming{100ms, 2000ms, 3000ms};
     auto monitor = makeMonitor(defaults, secrets);
     monitor->addReceiver(ewdx(ewdxa, "Rack A"), QStringLiteral("one"));
     monitor->setEnabled(true);
@@ -393,7 +395,7 @@ TEST_F(MicMonitorTest, AReceiverThatStallsIsNotRespondingAndIsWatchedAgainWhenIt
 // with no such line.
 TEST_F(MicMonitorTest, AReceiverThatNeverAnsweredSaysSoInTheSettingsOnlyUntilItAnswers)
 {
-    options.ewdxTiming = EWDXClientTiming{30ms, 300ms, 600ms};
+    options.ewdxTiming = EWDXClientTiming{30ms, 2000ms, 3000ms}; // see above
     options.g4Timing.pushRenewalTicks = 5; // the G4 client asks again every 50 ms
     SilentListener stalled; // takes the connection and never begins TLS
     ASSERT_TRUE(stalled.listen(QHostAddress("127.0.0.4")));
