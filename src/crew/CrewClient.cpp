@@ -216,7 +216,7 @@ void CrewClient::forgetPrimary()
 {
     greetedBy_.reset();
     primaryHasThisName_ = false;
-    historyArrived_ = false;
+    histories_ = 0;
     takenIn_ = false;
     nameStandsTwice_ = false;
     setPrimaryName(std::nullopt);
@@ -296,16 +296,23 @@ void CrewClient::handle(const CrewMessage& message)
             } else if constexpr (std::is_same_v<Payload, CrewMessage::Acknowledge>) {
                 chat_.applyAcknowledgement(payload.messageID, payload.station);
             } else if constexpr (std::is_same_v<Payload, CrewMessage::History>) {
-                historyArrived_ = true;
                 for (const ChatMessage& entry : payload.messages)
                     chat_.receiveHistory(entry);
+                // The first greets the connection; another one comes only as the primary
+                // takes this station in after it waited for its name, while other stations
+                // of the name may still wait and the roster lists it more than once.
+                histories_ = std::min(histories_ + 1, 2);
+                if (histories_ == 2 && !takenIn_) {
+                    takenIn_ = true;
+                    updateStanding();
+                }
             } else if constexpr (std::is_same_v<Payload, CrewMessage::Roster>) {
                 const auto times = std::count(payload.stations.begin(), payload.stations.end(), stationName_);
                 nameStandsTwice_ = times > 1;
                 // The roster that comes with the connection, before the hello and the history,
                 // may list another station of this name. After the history, the primary sends
                 // none until it has handled this station's hello.
-                if (times == 1 && historyArrived_)
+                if (times == 1 && histories_ > 0)
                     takenIn_ = true;
                 setStations(payload.stations);
                 updateStanding();

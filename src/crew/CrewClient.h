@@ -34,9 +34,12 @@ using StationNames = std::vector<std::string>;
 // clash: nothing from it is taken, and the connection stays open, so both stations show the
 // clash until one of them is renamed. A primary that keeps this station out, as another
 // secondary of its name is in its crew, lists the name twice in its roster without having
-// listed it once since this station's hello: that is a clash too, until the roster lists the
-// name once. A lost primary and a failed resolution are tried again after the reconnect
-// delay, a failed browser after the restart delay, each on a timer of its own.
+// listed it once since this station's hello: that is a clash too, until the primary takes it
+// in. That it tells by a second history on the connection, which a primary sends only as it
+// takes a waiting station in, with what the station missed; the roster cannot tell, as it
+// still lists the name twice while other stations of the name wait. A lost primary and a
+// failed resolution are tried again after the reconnect delay, a failed browser after the
+// restart delay, each on a timer of its own.
 //
 // Main thread only.
 class CrewClient final : public QObject {
@@ -137,9 +140,11 @@ private:
     std::optional<std::string> greetedBy_;
     // The primary's hello gave this station's name.
     bool primaryHasThisName_ = false;
-    // The primary's history arrived: a roster after it follows this station's hello ...
-    bool historyArrived_ = false;
-    // ... and one of those listed this station's name once: the primary took it into the crew.
+    // Histories from the primary on this connection. After the first, which greets it, a
+    // roster follows this station's hello ...
+    int histories_ = 0;
+    // ... and one of those listed this station's name once, or a second history came: the
+    // primary took it into the crew.
     bool takenIn_ = false;
     // The newest roster lists this station's name more than once.
     bool nameStandsTwice_ = false;

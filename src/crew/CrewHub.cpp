@@ -241,7 +241,7 @@ void CrewHub::admitWaiting()
         secondary.connection->station = secondary.waiting->station;
         secondary.connection->role = secondary.waiting->role;
         secondary.waiting.reset();
-        // What it missed while it waited.
+        // What it missed while it waited; a second history also tells the station it is in.
         secondary.connection->send({CrewMessage::History{chat_.newest(options_.historyCount, options_.historyBytes)}});
     }
 }

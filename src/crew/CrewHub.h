@@ -38,7 +38,9 @@ using StationNames = std::vector<std::string>;
 // said hello with. One name belongs to one connection at a time: a second hello under a name
 // an open connection holds is kept out, heard in nothing and sent nothing but the roster,
 // which lists its name too so that both stations see it twice; it takes the name over as soon
-// as the older connection closes. A secondary that says hello with this station's own name
+// as the older connection closes, the oldest waiting one first. Taking it in sends it the
+// chat's history again: that second history is how the station learns it is in, as the
+// roster still lists its name more than once while others of the name wait. A secondary that says hello with this station's own name
 // stays outside the crew too, and the hub reports the clash while that connection is open. A
 // connection that has not said hello within the options' helloLimit is closed, and the hub
 // holds at most `maximumConnections` at a time.

@@ -248,7 +248,8 @@ TEST_F(CrewClientTest, APrimaryOfThisStationsNameIsAClashAndNothingOfItIsTaken)
 
 // A primary that keeps this station out, as another secondary of its name is in its crew,
 // lists the name twice without having listed it once since this station's hello: a clash,
-// until the roster lists it once. The one it took in hears the same roster and stays in.
+// until the roster lists it once or a second history says it was taken in. The one it took
+// in hears the same roster and stays in.
 TEST_F(CrewClientTest, ARosterThatListsThisNameTwiceBeforeOnceIsAClash)
 {
     FakeCrewPrimary foh("FOH");
@@ -298,7 +299,16 @@ TEST_F(CrewClientTest, ARosterThatListsThisNameTwiceBeforeOnceIsAClash)
     ASSERT_TRUE(becomes(CrewLinkStatus::connected("FOH")));
     foh.peer()->send({CrewMessage::History{}});
     foh.peer()->send({CrewMessage::Roster{twice}});
-    EXPECT_TRUE(waitUntil([&] { return client->nameClash().has_value(); }, patience));
+    ASSERT_TRUE(waitUntil([&] { return client->nameClash().has_value(); }, patience));
+
+    // Taken in once the name is free: the primary sends the history again, while the roster
+    // may still list the name twice for another station of it that waits.
+    foh.peer()->send({CrewMessage::History{}});
+    foh.peer()->send({CrewMessage::Roster{twice}});
+    foh.peer()->send({CrewMessage::Interval{CrewFraming::encode(test::intervalWithSpectrum(94, 60))}});
+    ASSERT_TRUE(waitUntil([&] { return client->isReceiving(); }, patience));
+    EXPECT_EQ(client->nameClash(), std::nullopt);
+    EXPECT_EQ(client->status(), CrewLinkStatus::connected("FOH"));
 }
 
 // A station that starts again under its name finds what it sent before in the primary's

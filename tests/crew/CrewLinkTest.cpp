@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "crew/CrewService.h"
 #include "platform/LocalizedOrder.h"
 #include "EventLoopWait.h"
+#include "fakes/FakeCrewStation.h"
 #include "fakes/FakeDnsSd.h"
 #include "LogCapture.h"
 #include "SyntheticIntervals.h"
@@ -237,4 +239,143 @@ TEST_F(CrewLinkTest, ASecondSecondaryOfOneNameWaitsAndTakesOverWhenTheFirstLeave
     ASSERT_TRUE(waitUntil([&] { return second->chat().messages().size() == 2; }, patience)) << "the history";
     primary->share(interval);
     EXPECT_TRUE(waitUntil([&] { return second->isReceiving(); }, patience));
+}
+
+namespace {
+
+// What one station of a crew shows of it: whether it counts itself in, its level live and the
+// intervals handed on to it.
+struct Standing {
+    bool in;
+    bool receiving;
+    bool gotIntervals;
+
+    bool operator==(const Standing&) const = default;
+};
+
+Standing standing(const CrewLink& station, const std::vector<int>& received, std::size_t index)
+{
+    return {!station.nameClash() && station.status() == CrewLinkStatus::connected("FOH"), station.isReceiving(),
+        received[index] > 0};
+}
+
+} // namespace
+
+// Stations of one name wait for it while another holds it, and are taken in one at a time,
+// the oldest first, as the one before leaves: the one taken in counts itself in, mirrors the
+// primary and is heard, chat and Got It included, while those still waiting stay listed,
+// keep the clash and show nothing as live.
+TEST_F(CrewLinkTest, StationsOfOneNameAreTakenInOneAtATimeAsEachLeaves)
+{
+    const MeasurementInterval interval = test::intervalWithSpectrum(94, 60);
+    for (const std::size_t count : {3u, 4u}) {
+        SCOPED_TRACE(count);
+        auto primary = link();
+        primary->configure(CrewRole::primary, "FOH", "");
+        std::vector<std::unique_ptr<CrewLink>> stage;
+        std::vector<int> received(count, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            stage.push_back(link());
+            stage.back()->onInterval = [&received, i](const MeasurementInterval&) { ++received[i]; };
+            stage.back()->configure(CrewRole::secondary, "Stage", "");
+            advertise("FOH", primary->listeningPort());
+            // One at a time, so the order in which they wait is known.
+            ASSERT_TRUE(waitUntil([&] { return primary->stations().size() == i + 2; }, patience));
+        }
+        for (std::size_t holder = 0; holder < count; ++holder) {
+            SCOPED_TRACE(holder);
+            CrewLink& in = *stage[holder];
+            StationNames listed{"FOH"};
+            listed.insert(listed.end(), count - holder, "Stage");
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    primary->share(interval);
+                    return standing(in, received, holder) == Standing{true, true, true};
+                },
+                patience));
+            EXPECT_EQ(primary->stations(), listed);
+            EXPECT_EQ(primary->status(), CrewLinkStatus::sharing(1));
+            EXPECT_TRUE(in.isConnectedEnoughToSend());
+            for (std::size_t waiting = holder + 1; waiting < count; ++waiting) {
+                ASSERT_TRUE(waitUntil([&] { return stage[waiting]->stations() == listed; }, patience));
+                EXPECT_EQ(standing(*stage[waiting], received, waiting), (Standing{false, false, false})) << waiting;
+                EXPECT_EQ(stage[waiting]->nameClash(), "Stage");
+                EXPECT_EQ(stage[waiting]->status(), CrewLinkStatus::connecting("FOH"));
+                EXPECT_FALSE(stage[waiting]->isConnectedEnoughToSend());
+            }
+
+            // Heard: its alert reaches the primary, and its Got It too; those waiting send nothing.
+            const std::string round = std::to_string(holder);
+            for (std::size_t waiting = holder + 1; waiting < count; ++waiting)
+                stage[waiting]->send("Feedback from a waiting station", true, QuickAlert::feedback, std::nullopt);
+            in.send("Mic dead " + round, true, QuickAlert::micDead, std::nullopt);
+            primary->send("Places " + round, true, std::nullopt, std::nullopt);
+            ASSERT_TRUE(waitUntil([&] { return !in.chat().pendingUrgent().empty(); }, patience));
+            const ChatMessage places = in.chat().pendingUrgent().back();
+            EXPECT_EQ(places.text, "Places " + round);
+            in.acknowledge(places.id);
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    const std::vector<ChatMessage>& messages = primary->chat().messages();
+                    return std::any_of(messages.begin(), messages.end(), [&](const ChatMessage& message) {
+                        return message.id == places.id && message.acknowledgedBy == std::vector<std::string>{"Stage"};
+                    });
+                },
+                patience));
+            ASSERT_TRUE(waitUntil(
+                [&] { return primary->chat().messages().size() == 2 * (holder + 1); }, patience));
+            for (const ChatMessage& message : primary->chat().messages())
+                EXPECT_NE(message.text, "Feedback from a waiting station");
+
+            in.configure(CrewRole::standalone, "Stage", "");
+        }
+        EXPECT_TRUE(waitUntil([&] { return primary->stations() == StationNames{"FOH"}; }, patience));
+    }
+}
+
+// A station that comes back while the primary still holds its old connection waits for its
+// name behind another station of the name that waited before it, and is taken in once that
+// one leaves too.
+TEST_F(CrewLinkTest, AStationBackWhileItsOldConnectionIsOpenWaitsItsTurn)
+{
+    const MeasurementInterval interval = test::intervalWithSpectrum(94, 60);
+    auto primary = link();
+    primary->configure(CrewRole::primary, "FOH", "");
+    // The old connection, which the primary has not yet seen close.
+    auto old = test::FakeCrewPeer::connectTo(primary->listeningPort());
+    ASSERT_TRUE(old->waitForMessages(3)) << "the roster, hello and history";
+    old->hello("Stage", CrewRole::secondary);
+    ASSERT_TRUE(waitUntil([&] { return primary->stations().size() == 2; }, patience));
+    std::vector<int> received(2, 0);
+    std::vector<std::unique_ptr<CrewLink>> stage;
+    for (std::size_t i = 0; i < 2; ++i) {
+        stage.push_back(link());
+        stage.back()->onInterval = [&received, i](const MeasurementInterval&) { ++received[i]; };
+        stage.back()->configure(CrewRole::secondary, "Stage", "");
+        advertise("FOH", primary->listeningPort());
+        ASSERT_TRUE(waitUntil([&] { return primary->stations().size() == i + 3; }, patience));
+    }
+    CrewLink& other = *stage[0];
+    CrewLink& back = *stage[1];
+    ASSERT_TRUE(waitUntil([&] { return other.nameClash() && back.nameClash(); }, patience));
+
+    old->close();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            primary->share(interval);
+            return standing(other, received, 0) == Standing{true, true, true};
+        },
+        patience));
+    ASSERT_TRUE(waitUntil([&] { return back.stations() == StationNames{"FOH", "Stage", "Stage"}; }, patience));
+    EXPECT_EQ(standing(back, received, 1), (Standing{false, false, false}));
+    EXPECT_EQ(back.nameClash(), "Stage");
+
+    other.configure(CrewRole::standalone, "Stage", "");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            primary->share(interval);
+            return standing(back, received, 1) == Standing{true, true, true};
+        },
+        patience));
+    EXPECT_EQ(primary->stations(), (StationNames{"FOH", "Stage"}));
 }

@@ -21,7 +21,7 @@ QString advice()
 
 QString text(const std::string& name)
 {
-    return title(name) + QLatin1Char(' ') + advice();
+    return title(name) + QStringLiteral(" Give this computer its own name in the Station Name field above.");
 }
 
 } // namespace viruro::NameClashText

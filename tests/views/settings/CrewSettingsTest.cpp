@@ -201,7 +201,7 @@ TEST_F(CrewSettingsTest, TheNameOfAnotherStationIsWarnedAbout)
     dnsSd.browser()->add("FOH");
     EXPECT_TRUE(shows("nameWarning"));
     EXPECT_EQ(warning.text(), QStringLiteral("Another station is called %1. Give this computer its own name in "
-                                             "Settings \u203a Crew.")
+                                             "the Station Name field above.")
                                   .arg(OutsideText::isolated(QStringLiteral("FOH"))));
     pane->resize(480, 560);
     for (const auto& [appearance, palette] : appearances()) {
@@ -245,7 +245,7 @@ TEST_F(CrewSettingsTest, TheWarningForAnotherStationsNameOutlastsTheRestartThatT
     ASSERT_EQ(crew->stationName(), "Mixer");
     EXPECT_TRUE(shows("nameWarning"));
     EXPECT_EQ(test::words(warning.text()), "Another station is called Mixer. Give this computer its own name in "
-                                           "Settings \u203a Crew.");
+                                           "the Station Name field above.");
     dnsSd.browser()->remove("FOH");
     findPrimary("Mixer");
     bool stood = true;
