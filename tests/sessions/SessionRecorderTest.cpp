@@ -11,15 +11,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
 #include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "ServiceGuard.h"
+#include "SpawnedProgram.h"
 #include "TestDates.h"
 #include "measurement/RecordingFormat.h"
 #include "sessions/RecordingFrames.h"
@@ -121,13 +122,14 @@ TEST_F(SessionRecorderTest, FfprobeReadsMonoAacAtTheFileRate)
         recorder->append(tone(96000, 9600), 96000, std::nullopt, at(0.1 * i));
     recorder->finish();
 
-    QProcess probe;
-    probe.start(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                             "stream=codec_name,channels,sample_rate:format=format_name", "-of",
-                             "default=noprint_wrappers=1", audioPath()});
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    EXPECT_EQ(probe.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // Started without QProcess, which would cost ThreadSanitizer its hold on the test.
+    const auto report = test::SpawnedProgram::output(ffprobe,
+        {"-v", "error", "-select_streams", "a:0", "-show_entries",
+            "stream=codec_name,channels,sample_rate:format=format_name", "-of", "default=noprint_wrappers=1",
+            audioPath()},
+        test::programPatience);
+    ASSERT_TRUE(report) << "ffprobe failed";
+    const QStringList lines = report->split('\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains("codec_name=aac")) << lines.join(", ").toStdString();
     EXPECT_TRUE(lines.contains("sample_rate=48000")) << lines.join(", ").toStdString();
     EXPECT_TRUE(lines.contains("channels=1")) << lines.join(", ").toStdString();
@@ -297,7 +299,7 @@ TEST_F(SessionRecorderTest, StalledDiskKeepsTheAudioAlignedAndWarnsOnce)
     });
     // Once the first 100 frames are written there is room again. The buffers dropped still
     // count, also when the next buffer has no usable rate.
-    const auto hundredFrames = qint64(RecordingFormat::headerSize + 100 * RecordingFormat::frameSize);
+    const qint64 hundredFrames = qint64(RecordingFormat::headerSize) + 100 * qint64(RecordingFormat::frameSize);
     QElapsedTimer waited;
     waited.start();
     while (QFileInfo(framesPath()).size() < hundredFrames && !waited.hasExpired(20000))

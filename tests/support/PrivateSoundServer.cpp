@@ -28,23 +28,19 @@ PrivateSoundServer::PrivateSoundServer(bool start)
     // On a session bus every server claims one name, and a second server would end at once:
     // servers of tests that run at the same time, or one started again, must not meet there.
     environment.remove("DBUS_SESSION_BUS_ADDRESS");
-    process_.setProcessEnvironment(environment);
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.setStandardErrorFile(folder_.filePath("pulse.log"), QIODevice::Append);
+    process_.setEnvironment(environment.toStringList());
     if (start)
         this->start();
 }
 
 PrivateSoundServer::~PrivateSoundServer()
 {
-    if (process_.state() == QProcess::NotRunning)
+    if (!process_.isRunning())
         return;
     resume();
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    process_.signal(SIGTERM);
+    if (!process_.waitForEnd(std::chrono::seconds(5)))
+        kill();
 }
 
 bool PrivateSoundServer::isInstalled()
@@ -60,35 +56,33 @@ bool PrivateSoundServer::start()
         failure_ = "pulseaudio is not installed";
         return false;
     }
-    const QString program = QStandardPaths::findExecutable("pulseaudio");
-    process_.start(program,
-        {"--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-            "--disable-shm=yes", "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_.filePath("native"),
-            "-L", "module-sine-source source_name=private_sine rate=48000 frequency=1000"});
-    if (!process_.waitForStarted(patienceMilliseconds)) {
-        failure_ = "pulseaudio did not start: " + process_.errorString();
+    const QString log = folder_.filePath("pulse.log");
+    if (!process_.start("pulseaudio",
+            {"--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes",
+                "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_.filePath("native"), "-L",
+                "module-sine-source source_name=private_sine rate=48000 frequency=1000"},
+            QString(), log)) {
+        failure_ = "pulseaudio did not start: " + process_.error();
         return false;
     }
     // A loaded machine can take tens of seconds to bring a server up; the wait ends as soon as
     // it answers.
     const QDeadlineTimer deadline(programPatience);
     while (!deadline.hasExpired()) {
-        QProcess pactl;
-        pactl.start("pactl", {"-s", address(), "info"});
-        if (pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0) {
+        if (SpawnedProgram::output("pactl", {"-s", address(), "info"}, patience)) {
             running_ = true;
             return true;
         }
-        if (process_.state() == QProcess::NotRunning)
+        if (!process_.isRunning())
             break;
         QThread::msleep(50);
     }
-    QFile log(folder_.filePath("pulse.log"));
+    QFile output(log);
     failure_ = "pulseaudio did not answer";
-    if (process_.state() == QProcess::NotRunning)
-        failure_ += QStringLiteral(" (it ended with %1)").arg(process_.exitCode());
-    if (log.open(QIODevice::ReadOnly))
-        failure_ += ": " + QString::fromLocal8Bit(log.readAll().right(2000));
+    if (const auto code = process_.exitCode())
+        failure_ += QStringLiteral(" (it ended with %1)").arg(*code);
+    if (output.open(QIODevice::ReadOnly))
+        failure_ += ": " + QString::fromLocal8Bit(output.readAll().right(2000));
     return false;
 }
 
@@ -99,23 +93,19 @@ QString PrivateSoundServer::address() const
 
 void PrivateSoundServer::pause()
 {
-    if (process_.processId() > 0)
-        ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP);
+    process_.signal(SIGSTOP);
 }
 
 void PrivateSoundServer::resume()
 {
-    if (process_.processId() > 0)
-        ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
+    process_.signal(SIGCONT);
 }
 
 void PrivateSoundServer::kill()
 {
     running_ = false;
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.kill();
-    process_.waitForFinished(5000);
+    process_.signal(SIGKILL);
+    process_.waitForEnd(std::chrono::seconds(5));
 }
 
 } // namespace viruro::test

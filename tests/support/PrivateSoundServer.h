@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
+
+#include "SpawnedProgram.h"
 
 namespace viruro::test {
 
@@ -38,7 +38,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QProcess process_;
+    SpawnedProgram process_;
     bool running_ = false;
     QString failure_;
 };

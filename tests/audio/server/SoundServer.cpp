@@ -1,6 +1,7 @@
 #include "SoundServer.h"
 
-#include <QProcess>
+#include "EventLoopWait.h"
+#include "SpawnedProgram.h"
 
 namespace viruro::test {
 
@@ -11,11 +12,7 @@ bool SoundServer::isAvailable()
 
 std::optional<QString> SoundServer::pactl(const QStringList& arguments)
 {
-    QProcess process;
-    process.start("pactl", arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return SpawnedProgram::output("pactl", arguments, programPatience);
 }
 
 QString SoundServer::defaultSource()

@@ -8,7 +8,7 @@
 
 namespace viruro::test {
 
-// The sound server of the test run, driven through pactl.
+// The sound server of the test run, driven through pactl, which SpawnedProgram starts.
 class SoundServer {
 public:
     // How long a test lets the server answer a request. The program's own deadline is
