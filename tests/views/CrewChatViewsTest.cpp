@@ -74,14 +74,15 @@ struct CrewViewsTest : ::testing::Test {
 // A picture of a quick alert's button. Its face is shaded from top to bottom only, and the
 // side the label does not lead from is bare, so each row's face is read there.
 struct AlertButtonPicture {
-    static constexpr int inset = 4; // past the outline and its inner line
+    static constexpr int inset = 4;   // rows past the outline and its inner line
+    static constexpr int outline = 2; // columns of the outline and its inner line
 
     explicit AlertButtonPicture(QPushButton& button)
         : image(button.grab().toImage()), rightToLeft(button.isRightToLeft())
     {
     }
 
-    QColor face(int y) const { return image.pixelColor(rightToLeft ? inset : image.width() - 1 - inset, y); }
+    QColor face(int y) const { return image.pixelColor(rightToLeft ? outline : image.width() - 1 - outline, y); }
 
     // The least contrast of `text` against the face, lightest and darkest rows included.
     double weakestContrast(const QColor& text) const
@@ -92,14 +93,15 @@ struct AlertButtonPicture {
         return weakest;
     }
 
-    // The first and last columns where the label's symbol and title stand out from the face.
+    // The first and last columns inside the outline where the label's symbol and title stand
+    // out from the face.
     std::pair<int, int> inkColumns() const
     {
         int first = image.width();
         int last = -1;
         for (int y = inset; y < image.height() - inset; ++y) {
             const QColor bare = face(y);
-            for (int x = inset; x < image.width() - inset; ++x) {
+            for (int x = outline; x < image.width() - outline; ++x) {
                 const QColor pixel = image.pixelColor(x, y);
                 const int difference = std::abs(pixel.red() - bare.red()) + std::abs(pixel.green() - bare.green())
                     + std::abs(pixel.blue() - bare.blue());
@@ -110,6 +112,13 @@ struct AlertButtonPicture {
             }
         }
         return {first, last};
+    }
+
+    // Columns between the button's leading edge and the label's first ink.
+    int leadingGap() const
+    {
+        const auto [first, last] = inkColumns();
+        return rightToLeft ? image.width() - 1 - last : first;
     }
 
     QImage image;
@@ -473,7 +482,10 @@ TEST_F(CrewViewsTest, UrgentQuickAlertsReadInEitherAppearanceAndGreyOutWhileTheL
     }
 }
 
-// Each alert's symbol and title stand at the leading edge of a button as wide as its cell.
+// Each alert's symbol and title stand at the leading edge of a button as wide as its cell, as
+// far inside its outline as the style keeps any push button's label: as in a button of the
+// same symbol as wide as its label asks, where the style centres it. In either direction and
+// appearance.
 TEST_F(CrewViewsTest, QuickAlertLabelsLeadInTheirButtons)
 {
     crew.configure(CrewRole::primary, "FOH", "");
@@ -483,20 +495,25 @@ TEST_F(CrewViewsTest, QuickAlertLabelsLeadInTheirButtons)
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         bar.setLayoutDirection(direction);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        test::keepRender(bar.grab().toImage(),
-            QStringLiteral("quick-alerts-%1.png")
-                .arg(direction == Qt::LeftToRight ? QStringLiteral("ltr") : QStringLiteral("rtl")));
-        for (QuickAlert alert : allQuickAlerts) {
-            QPushButton& button = bar.button(alert);
-            EXPECT_GE(button.width(), QuickAlertBar::minimumColumnWidth);
-            QStyleOptionButton option;
-            option.initFrom(&button);
-            const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
-            const auto [first, last] = AlertButtonPicture(button).inkColumns();
-            ASSERT_LE(first, last) << title(alert);
-            const int leadingGap = direction == Qt::LeftToRight ? first - contents.left() : contents.right() - last;
-            EXPECT_LE(leadingGap, 3) << title(alert)
-                                     << (direction == Qt::LeftToRight ? " left to right" : " right to left");
+        const QString directionName = direction == Qt::LeftToRight ? QStringLiteral("ltr") : QStringLiteral("rtl");
+        for (const auto& [appearance, palette] : test::appearances()) {
+            const test::AppearanceScope scope(palette);
+            test::keepRender(bar.grab().toImage(),
+                QStringLiteral("quick-alerts-%1-%2.png").arg(appearance, directionName));
+            for (QuickAlert alert : allQuickAlerts) {
+                QPushButton& button = bar.button(alert);
+                const std::string shown
+                    = std::string(title(alert)) + " " + directionName.toStdString() + " in " + appearance.toStdString();
+                EXPECT_GE(button.width(), QuickAlertBar::minimumColumnWidth) << shown;
+                // A longer title keeps it wider than the least width the style gives a button.
+                QPushButton centred(button.icon(), button.text() + QStringLiteral(" and the rest"));
+                centred.setLayoutDirection(direction);
+                centred.resize(centred.sizeHint());
+                const AlertButtonPicture picture(button);
+                const auto [first, last] = picture.inkColumns();
+                ASSERT_LE(first, last) << shown;
+                EXPECT_NEAR(picture.leadingGap(), AlertButtonPicture(centred).leadingGap(), 1) << shown;
+            }
         }
     }
 }

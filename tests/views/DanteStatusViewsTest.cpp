@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QVariantAnimation>
 
@@ -5,21 +10,22 @@
 
 #include "BidiReading.h"
 #include "SettingsFixture.h"
+#include "TestAppearances.h"
 #include "TestDates.h"
 #include "dante/DanteMonitor.h"
 #include "fakes/FakeDnsSd.h"
+#include "views/common/DisplayColors.h"
 #include "views/monitors/DanteStatusView.h"
 #include "views/monitors/DanteWidget.h"
 
 namespace viruro {
 namespace {
 
-using test::at;
-
 // `online` devices named Device-1… and the `offline` names, offline.
-std::vector<DanteDevice> devices(int online, std::vector<std::string> offline = {})
+std::vector<DanteDevice> devices(int online, const std::vector<std::string>& offline = {})
 {
     std::vector<DanteDevice> list;
+    list.reserve(offline.size() + static_cast<std::size_t>(std::max(online, 0)));
     for (const std::string& name : offline)
         list.push_back(DanteDevice{.id = name, .isOnline = false});
     for (int i = 1; i <= online; ++i)
@@ -224,6 +230,49 @@ TEST_F(DanteViewsTest, PanelListsTheFirstDevicesOfflineFirstAndSumsUpTheRest)
     monitor.start();
     dnsSd.browser()->ready();
     EXPECT_EQ(panel.captionText(), QStringLiteral("9 of 10 online"));
+}
+
+// The warning's words start on a whole pixel, so their stems are drawn in the words' own
+// colour, which reads on the window, rather than spread over two columns in a fainter one:
+// whatever the names, in either appearance.
+TEST_F(DanteViewsTest, TheWarningsWordsStandOnWholePixels)
+{
+    const std::vector<std::string> offline[] = {{"Stage-Box-2"}, {"Amp-Rack-L"}, {"Amp-Rack-L", "Stage-Box-2"}};
+    for (const auto& [appearance, palette] : test::appearances()) {
+        const test::AppearanceScope scope(palette);
+        for (const std::vector<std::string>& names : offline) {
+            show(devices(3, names));
+            DanteStatusView status(monitor);
+            status.setAllowed(true);
+            status.adjustSize();
+            status.show();
+            // Past its fades.
+            for (QVariantAnimation* fade : status.findChildren<QVariantAnimation*>())
+                fade->setCurrentTime(fade->duration());
+            const QImage image = status.grab().toImage();
+            test::keepRender(image.scaled(image.size() * 4),
+                QStringLiteral("dante-pill-%1-%2-%3.png")
+                    .arg(appearance, QString::fromStdString(names.front()))
+                    .arg(names.size()));
+            const std::string shown = status.pill().text.toStdString() + " in " + appearance.toStdString();
+
+            // The words begin past the warning sign, which is as wide as a line is tall; the
+            // colour of most contrast that covers more than one of their pixels.
+            const QColor ground = status.palette().color(QPalette::Window);
+            const int words = static_cast<int>(std::ceil(QFontMetricsF(status.font()).height()));
+            std::map<QRgb, int> covered;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = words; x < image.width(); ++x)
+                    ++covered[image.pixel(x, y)];
+            double strongest = 1;
+            for (const auto& [pixel, count] : covered)
+                if (count > 1)
+                    strongest = std::max(strongest, DisplayColors::contrast(QColor::fromRgb(pixel), ground));
+            const QColor pen = DisplayColors::textColor(ColorRole::orange, status.palette());
+            EXPECT_GE(strongest, DisplayColors::textContrast) << shown;
+            EXPECT_NEAR(strongest, DisplayColors::contrast(pen, ground), 0.01) << shown;
+        }
+    }
 }
 
 // A dropout eases in over 0.5 s (0.2 s with less motion) rather than snapping in: the panel

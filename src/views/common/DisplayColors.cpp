@@ -20,11 +20,6 @@ double luminance(const QColor& color)
     return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
 }
 
-bool isStatus(ColorRole role)
-{
-    return role == ColorRole::orange || role == ColorRole::red || role == ColorRole::green || role == ColorRole::yellow;
-}
-
 // `color` mixed toward black or white: the hue stays, only the shade moves.
 QColor mixed(const QColor& color, const QColor& toward, double share)
 {
@@ -62,6 +57,11 @@ QColor readable(const QColor& color, std::span<const QColor> backgrounds)
 }
 
 } // namespace
+
+bool isStatus(ColorRole role)
+{
+    return role == ColorRole::orange || role == ColorRole::red || role == ColorRole::green || role == ColorRole::yellow;
+}
 
 bool isDark(const QPalette& palette)
 {

@@ -31,6 +31,10 @@ inline constexpr double textContrast = 4.5;
 // The contrast between two opaque colours as those guidelines measure it, from 1 (none) to 21.
 double contrast(const QColor& a, const QColor& b);
 
+// Whether `role` is one of the status hues (orange, red, green, yellow), whose shade for text
+// depends on what the text stands on.
+bool isStatus(ColorRole role);
+
 // The role's colour for small text on the palette's window and lists. The status hues
 // (orange, red, green, yellow) are made for dots and fills and are too faint as text, so
 // they take a shade of their hue that reads on both: darker in a light appearance, lighter in

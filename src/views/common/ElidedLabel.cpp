@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "platform/OutsideText.h"
-#include "views/common/RoleColor.h"
+#include "views/common/color/RoleColor.h"
 
 namespace viruro {
 

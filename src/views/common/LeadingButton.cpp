@@ -37,11 +37,15 @@ void LeadingButton::paintEvent(QPaintEvent*)
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
     // The style centres the label in the box it is given: a box as wide as the label, at the
-    // leading edge of the contents, puts it there.
+    // leading edge of the contents, puts it there. The box starts past half the style's
+    // button margin, where the label of a button as wide as its label asks starts, so the
+    // label keeps the distance from the frame that every other button's label keeps.
     const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    const QRect leading(contents.topLeft(), QSize(std::min(contents.width(), labelWidth(option)), contents.height()));
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
+    const QRect room = contents.adjusted(margin, 0, -margin, 0);
+    const QRect leading(room.topLeft(), QSize(std::min(room.width(), labelWidth(option)), room.height()));
     QStyleOptionButton label = option;
-    label.rect = QStyle::visualRect(option.direction, contents, leading);
+    label.rect = QStyle::visualRect(option.direction, room, leading);
     painter.drawControl(QStyle::CE_PushButtonLabel, label);
 
     if (option.state & QStyle::State_HasFocus) {

@@ -1,8 +1,8 @@
 #include "views/common/RoleLabel.h"
 
-#include <QEvent>
+#include <utility>
 
-#include "views/common/RoleColor.h"
+#include <QEvent>
 
 namespace viruro {
 
@@ -40,6 +40,12 @@ void RoleLabel::setSelected(bool selected)
     applyColor();
 }
 
+void RoleLabel::setBackdrop(RoleColor::Backdrop backdrop)
+{
+    backdrop_ = std::move(backdrop);
+    applyColor();
+}
+
 void RoleLabel::changeEvent(QEvent* event)
 {
     if (RoleColor::changesSurroundings(*event) && !applying_)
@@ -50,7 +56,7 @@ void RoleLabel::changeEvent(QEvent* event)
 void RoleLabel::applyColor()
 {
     applying_ = true;
-    RoleColor::apply(*this, role_, selected_);
+    RoleColor::apply(*this, role_, selected_, backdrop_);
     applying_ = false;
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "views/common/DisplayColors.h"
+#include "views/common/color/RoleColor.h"
 
 namespace viruro {
 
@@ -19,6 +20,8 @@ public:
     void setRole(ColorRole role);
     // On a selected row the label takes the selection's text colour, whatever its role.
     void setSelected(bool selected);
+    // What the label stands on where that is not the window or a list's ground.
+    void setBackdrop(RoleColor::Backdrop backdrop);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -27,6 +30,7 @@ private:
     void applyColor();
 
     ColorRole role_;
+    RoleColor::Backdrop backdrop_;
     bool selected_ = false;
     bool applying_ = false;
 };

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "crew/CrewLink.h"
-#include "views/common/ButtonTint.h"
+#include "views/common/color/ButtonTint.h"
 #include "views/common/LeadingButton.h"
 #include "views/common/RoleLabel.h"
 #include "views/common/Symbol.h"

@@ -29,6 +29,14 @@ QString deviceCountText(std::size_t count)
     return QString::number(static_cast<qulonglong>(count));
 }
 
+// Where the words start: past the dot or the warning sign (as wide as a line is tall) and the
+// space after it, on a whole pixel, as their glyphs are.
+double wordsStart(const QFontMetricsF& metrics, bool warning)
+{
+    const double mark = warning ? metrics.height() : statusDotSize;
+    return std::ceil(horizontalPadding + mark + statusSpacing);
+}
+
 std::vector<std::string> offlineDeviceNames(const std::vector<DanteDevice>& devices)
 {
     std::vector<std::string> names;
@@ -46,7 +54,11 @@ DanteStatusView::DanteStatusView(DanteMonitor& dante, QWidget* parent) : QWidget
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(QStringLiteral("Show Dante devices"));
-    setFont(Typography::font(TextStyle::subheadline));
+    // Small coloured words on whole pixels: with the glyphs only hinted upright, a stem that
+    // falls between two columns is drawn over both in a fainter colour than the one that reads.
+    QFont words = Typography::font(TextStyle::subheadline);
+    words.setHintingPreference(QFont::PreferFullHinting);
+    setFont(words);
     // Beside the pill rather than in it: a dropout is spoken also while the pill is hidden.
     announcer_ = new AccessibleAnnouncer(parent != nullptr ? parent : this);
     connect(announcer_, &AccessibleAnnouncer::announced, this, &DanteStatusView::announced);
@@ -175,8 +187,8 @@ void DanteStatusView::refreshPresence()
 QSize DanteStatusView::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double mark = pill_.isWarning ? metrics.height() : statusDotSize;
-    return QSize(static_cast<int>(std::ceil(horizontalPadding * 2 + mark + statusSpacing + metrics.horizontalAdvance(pill_.text))),
+    return QSize(static_cast<int>(std::ceil(
+                     wordsStart(metrics, pill_.isWarning) + metrics.horizontalAdvance(pill_.text) + horizontalPadding)),
         static_cast<int>(std::ceil(statusVerticalPadding * 2 + metrics.height())));
 }
 
@@ -190,23 +202,23 @@ void DanteStatusView::paintEvent(QPaintEvent*)
     painter.setOpacity(presence * change_->currentValue().toDouble());
     const QFontMetricsF metrics(font());
     const double middle = height() / 2.0;
-    double x = horizontalPadding;
+    const double x = horizontalPadding;
     const QColor color = DisplayColors::color(pill_.color, palette());
     if (pill_.isWarning) {
         const double size = metrics.height();
         const double side = size * 0.85;
-        Symbols::draw(painter, Symbol::warningFill, QRectF(x + (size - side) / 2, middle - side / 2, side, side), color);
-        x += size;
+        Symbols::draw(painter, Symbol::warningFill, QRectF(x + (size - side) / 2, middle - side / 2, side, side),
+            color);
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(DisplayColors::color(pill_.dot, palette()));
         painter.drawEllipse(QRectF(x, middle - statusDotSize / 2, statusDotSize, statusDotSize));
-        x += statusDotSize;
     }
-    x += statusSpacing;
     // The symbol keeps the plain hue; the words take the shade of it that reads as text.
+    const double words = wordsStart(metrics, pill_.isWarning);
     painter.setPen(DisplayColors::textColor(pill_.color, palette()));
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, pill_.text);
+    painter.drawText(QRectF(words, 0, width() - words, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        pill_.text);
 }
 
 void DanteStatusView::mouseReleaseEvent(QMouseEvent* event)

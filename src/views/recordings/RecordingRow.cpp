@@ -93,4 +93,10 @@ void RecordingRow::setSelected(bool selected)
         label->setSelected(selected);
 }
 
+void RecordingRow::setBackdrop(const RoleColor::Backdrop& backdrop)
+{
+    for (RoleLabel* label : findChildren<RoleLabel*>())
+        label->setBackdrop(backdrop);
+}
+
 } // namespace viruro

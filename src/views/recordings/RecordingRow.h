@@ -6,6 +6,7 @@
 
 #include "common/Date.h"
 #include "sessions/Recording.h"
+#include "views/common/color/RoleColor.h"
 
 namespace viruro {
 
@@ -26,6 +27,9 @@ public:
 
     // Draws the texts in the selection's text colour while the row is selected.
     void setSelected(bool selected);
+    // What the row stands on while it is not selected, such as the list's focus frame, which
+    // its red and orange take a shade for.
+    void setBackdrop(const RoleColor::Backdrop& backdrop);
 
 private:
     ElidedLabel* name_;

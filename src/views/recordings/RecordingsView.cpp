@@ -14,6 +14,7 @@
 #include "sessions/SessionStore.h"
 #include "views/common/text/ByteCountText.h"
 #include "views/common/ContentUnavailableView.h"
+#include "views/common/color/StyleBackdrop.h"
 #include "views/common/text/ViewText.h"
 #include "views/recordings/RecordingRow.h"
 #include "views/recordings/ReplayContent.h"
@@ -149,6 +150,8 @@ void RecordingsView::showRecordings()
             auto* item = new QListWidgetItem(list_);
             item->setData(folderRole, recording.folderName());
             auto* row = new RecordingRow(recording, isRecordingInProgress(recording), now);
+            // The list outlives its rows, which are its viewport's children.
+            row->setBackdrop([list = list_](const QPalette& palette) { return StyleBackdrop::rows(*list, palette); });
             // As wide as the row can shrink: the row takes the list's width, and a long name
             // ends in an ellipsis rather than making the list scroll sideways.
             item->setSizeHint(QSize(row->minimumSizeHint().width(), row->sizeHint().height()));

@@ -1,6 +1,6 @@
 #include "views/settings/DestructiveButton.h"
 
-#include "views/common/ButtonTint.h"
+#include "views/common/color/ButtonTint.h"
 
 namespace viruro {
 

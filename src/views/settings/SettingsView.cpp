@@ -20,6 +20,7 @@
 #include "views/settings/DisplaySettings.h"
 #include "views/settings/MeterSettings.h"
 #include "views/settings/MicSettings.h"
+#include "views/settings/PaneScrollArea.h"
 #include "views/settings/QLabSettings.h"
 #include "views/common/WindowRegistry.h"
 
@@ -78,11 +79,10 @@ SettingsView::SettingsView(Parts parts, QWidget* parent) : QWidget(parent)
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     layout->addWidget(rule);
-    for (QWidget* pane : panes_) {
-        pane->setParent(this);
-        pane->hide();
-        layout->addWidget(pane);
-    }
+    area_ = new PaneScrollArea(this);
+    for (QWidget* pane : panes_)
+        area_->addPane(pane);
+    layout->addWidget(area_, 1);
 
     setFixedWidth(fixedWidth);
     connect(buttons_, &QButtonGroup::idClicked, this, &SettingsView::setCurrentTab);
@@ -93,11 +93,9 @@ void SettingsView::setCurrentTab(int index)
 {
     if (index < 0 || index >= tabCount() || index == current_)
         return;
-    if (current_ >= 0)
-        panes_[static_cast<std::size_t>(current_)]->hide();
     current_ = index;
     buttons_->button(index)->setChecked(true);
-    panes_[static_cast<std::size_t>(index)]->show();
+    area_->showPane(panes_[static_cast<std::size_t>(index)]);
     fitHeight();
 }
 
@@ -150,14 +148,15 @@ void SettingsView::fitHeight()
     if (QLayout* own = layout())
         own->activate();
     QWidget* shown = window();
-    shown->adjustSize();
-    // Never taller than the screen: what scrolls in the pane gives up its height first.
+    // As tall as the pane shown asks (adjustSize() would stop at two thirds of the screen),
+    // never taller than the screen: what scrolls in the pane gives up its height first, then
+    // the pane scrolls.
+    int height = shown->sizeHint().height();
     if (const QScreen* screen = shown->screen()) {
         const int frame = shown->frameGeometry().height() - shown->height();
-        const int room = screen->availableGeometry().height() - frame;
-        if (shown->height() > room)
-            shown->resize(shown->width(), std::max(room, shown->minimumSizeHint().height()));
+        height = std::min(height, screen->availableGeometry().height() - frame);
     }
+    shown->resize(shown->width(), std::max(height, shown->minimumSizeHint().height()));
 }
 
 void SettingsView::resizeEvent(QResizeEvent* event)

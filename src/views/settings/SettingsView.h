@@ -21,14 +21,16 @@ class AppUpdater;
 class AudioInput;
 class CrewLink;
 class MicMonitor;
+class PaneScrollArea;
 class QLabClient;
 class WindowRegistry;
 
 // The settings window's content: one tab per group of settings, each a pane bound
 // straight to the settings, so the window holds nothing of its own and saves nothing when
 // it closes. The tabs stand in a row of symbols over their labels; the width is fixed and
-// the height follows the pane shown. As a window it opens centred on the screen of the
-// window it was opened from and stays within that screen's free area as it grows.
+// the height follows the pane shown, which scrolls where the window is shorter. As a window
+// it opens centred on the screen of the window it was opened from and stays within that
+// screen's free area as it grows.
 class SettingsView final : public QWidget {
     Q_OBJECT
 
@@ -85,6 +87,7 @@ private:
 
     DataSettings* data_;
     QButtonGroup* buttons_;
+    PaneScrollArea* area_;
     // Only the pane shown is visible, so only its size counts.
     std::vector<QWidget*> panes_;
     int current_ = -1;

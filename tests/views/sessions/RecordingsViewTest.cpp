@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -235,8 +236,8 @@ TEST_F(RecordingsViewTest, TheSessionBeingRecordedCannotBeReplayedOrBinnedUntilI
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->palette().color(label->foregroundRole()), view->list().palette().color(QPalette::HighlightedText));
     view->setSelectedRecordingName(std::nullopt);
-    EXPECT_EQ(label->palette().color(label->foregroundRole()),
-        DisplayColors::textColor(ColorRole::red, view->palette()));
+    EXPECT_NEAR(label->palette().color(label->foregroundRole()).hsvHue(),
+        DisplayColors::color(ColorRole::red, view->palette()).hsvHue(), 2);
     view->setSelectedRecordingName(running.folderName());
     const auto menu = view->contextMenu(running);
     ASSERT_EQ(menu->actions().size(), 3);
@@ -254,6 +255,51 @@ TEST_F(RecordingsViewTest, TheSessionBeingRecordedCannotBeReplayedOrBinnedUntilI
     sessions.endSession(at(10));
     EXPECT_EQ(view->detail(), RecordingsView::Detail::replay);
     EXPECT_TRUE(view->contextMenu(running)->actions()[2]->isEnabled());
+}
+
+// The red "Recording" reads on what its row stands on, in either appearance: also on the tint
+// of the keyboard's focus frame, which the current row shows while the list has the focus and
+// the row is not selected.
+TEST_F(RecordingsViewTest, TheRedRecordingReadsOnTheFocusFrameOfItsRow)
+{
+    auto [running, view] = selectRunningShow();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), test::patienceMilliseconds));
+    // Selected, then not: the row stays the current one.
+    view->setSelectedRecordingName(std::nullopt);
+    QListWidget& list = view->list();
+    list.setFocus(Qt::TabFocusReason);
+    view->setAttribute(Qt::WA_KeyboardFocusChange);
+    QApplication::processEvents();
+    ASSERT_TRUE(list.hasFocus());
+    ASSERT_EQ(list.currentRow(), 0);
+    ASSERT_TRUE(list.selectedItems().isEmpty());
+    for (const auto& [appearance, palette] : appearances()) {
+        const AppearanceScope scope(palette);
+        const RoleLabel* label = nullptr;
+        for (const RoleLabel* candidate : list.findChildren<RoleLabel*>())
+            if (candidate->text() == "Recording")
+                label = candidate;
+        ASSERT_NE(label, nullptr);
+        const QImage image = view->grab().toImage();
+        keepRender(image.copy(QRect(list.mapTo(view.get(), QPoint(0, 0)), QSize(list.width(), 200))),
+            QStringLiteral("recordings-focused-row-%1.png").arg(appearance));
+        // What the words stand on, line by line: the row's bare trailing end at their height.
+        const QWidget& row = *label->parentWidget();
+        const int bare = row.mapTo(view.get(), QPoint(row.width() - 8, 0)).x();
+        const int top = label->mapTo(view.get(), QPoint(0, 0)).y();
+        const QColor text = label->palette().color(label->foregroundRole());
+        double weakest = 21;
+        bool tinted = false;
+        for (int y = top; y < top + label->height(); ++y) {
+            const QColor ground = image.pixelColor(bare, y);
+            tinted = tinted || ground != list.palette().color(QPalette::Base);
+            weakest = std::min(weakest, DisplayColors::contrast(text, ground));
+        }
+        EXPECT_TRUE(tinted) << "the focus frame is drawn in " << appearance.toStdString();
+        EXPECT_GE(weakest, DisplayColors::textContrast) << appearance.toStdString();
+        EXPECT_NEAR(text.hsvHue(), DisplayColors::color(ColorRole::red, palette).hsvHue(), 2);
+    }
 }
 
 TEST_F(RecordingsViewTest, AReplayOpenedAsTheSessionEndsTakesUpItsFinishedDocument)

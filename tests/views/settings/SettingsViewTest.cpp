@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
 #include <QPushButton>
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,6 +71,14 @@ struct SettingsWindow : SettingsFixture {
         }
     }
 };
+
+// Whether the window has taken the height of the pane shown, as far as the screen lets it.
+bool settled(QWidget& view)
+{
+    const int frame = view.frameGeometry().height() - view.height();
+    const int room = view.screen()->availableGeometry().height() - frame;
+    return view.height() == std::min(view.sizeHint().height(), room);
+}
 
 } // namespace
 
@@ -159,6 +171,99 @@ TEST_F(SettingsWindow, CancellingTheModelsMeasurementKeepsTheCalibration)
     EXPECT_FALSE(model->meter().suspendsFeedbackDetection());
 }
 
+namespace {
+
+// The controls of the pane shown that are short of the height their layout owes them: the
+// height they ask for, or the least they take where they can shrink.
+QStringList squeezedControls(SettingsView& view)
+{
+    QStringList squeezed;
+    QWidget& pane = view.pane(view.currentTab());
+    for (QWidget* control : pane.findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(control) == nullptr && qobject_cast<QComboBox*>(control) == nullptr
+            && qobject_cast<QAbstractSpinBox*>(control) == nullptr && qobject_cast<QLineEdit*>(control) == nullptr
+            && qobject_cast<QSlider*>(control) == nullptr)
+            continue;
+        if (!control->isVisibleTo(&pane) || qobject_cast<QLineEdit*>(control->parentWidget()) != nullptr
+            || qobject_cast<QAbstractSpinBox*>(control->parentWidget()) != nullptr)
+            continue;
+        const bool shrinks = control->sizePolicy().verticalPolicy() & QSizePolicy::ShrinkFlag;
+        const int owed = shrinks ? control->minimumSizeHint().height() : control->sizeHint().height();
+        if (control->height() < owed)
+            squeezed << QStringLiteral("%1 %2: %3 of %4 px")
+                            .arg(QString::fromLatin1(control->metaObject()->className()),
+                                control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName())
+                            .arg(control->height())
+                            .arg(owed);
+    }
+    return squeezed;
+}
+
+} // namespace
+
+// Every control of every tab has its full height: in the window's own height, where the pane
+// fits without scrolling (wrapped footers take their lines at the window's width, not at the
+// width they would like), and in the shortest window, where the pane scrolls rather than
+// squeezing them.
+TEST_F(SettingsWindow, NoTabSqueezesItsControlsAndAPaneThatDoesNotFitScrolls)
+{
+    for (const auto& [appearance, palette] : appearances()) {
+        const AppearanceScope scope(palette);
+        SettingsView view(*model);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view, test::patienceMilliseconds));
+        const QScrollArea* scrolls = nullptr;
+        for (QWidget* around = view.pane(0).parentWidget(); around != &view; around = around->parentWidget())
+            scrolls = scrolls != nullptr ? scrolls : qobject_cast<QScrollArea*>(around);
+        const std::string in = " in " + appearance.toStdString();
+        const auto name = [&](int tab) { return view.tabButton(tab).text().toStdString() + in; };
+        for (int tab = 0; tab < view.tabCount(); ++tab) {
+            view.setCurrentTab(tab);
+            EXPECT_TRUE(test::waitUntil([&] { return settled(view); }, test::patience)) << name(tab);
+            EXPECT_EQ(squeezedControls(view), QStringList()) << name(tab);
+            EXPECT_TRUE(scrolls == nullptr || scrolls->verticalScrollBar()->maximum() == 0) << name(tab);
+            keepRender(view.grab().toImage(), QStringLiteral("settings-%1-%2.png").arg(tab).arg(appearance));
+        }
+        ASSERT_NE(scrolls, nullptr) << "the panes scroll";
+        for (int tab = 0; tab < view.tabCount(); ++tab) {
+            view.setCurrentTab(tab);
+            // Held at its least height, as by a hand dragging its edge, while the tab settles.
+            const QScrollBar& bar = *scrolls->verticalScrollBar();
+            ASSERT_TRUE(test::waitUntil(
+                [&] {
+                    const int least = view.minimumSizeHint().height();
+                    if (view.height() != least)
+                        view.resize(view.width(), least);
+                    return view.height() == least && bar.isVisible() && bar.maximum() > 0;
+                },
+                test::patience))
+                << name(tab);
+            EXPECT_EQ(squeezedControls(view), QStringList()) << name(tab) << " in the shortest window";
+            keepRender(view.grab().toImage(), QStringLiteral("settings-%1-shortest-%2.png").arg(tab).arg(appearance));
+
+            // The keyboard goes from control to control, never to the scroll area itself, and
+            // the pane scrolls to each control it reaches (in either appearance alike).
+            if (appearance != appearances().front().first)
+                continue;
+            view.tabButton(tab).setFocus(Qt::TabFocusReason);
+            const QWidget& viewport = *scrolls->viewport();
+            for (int step = 0; step < 16; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                const QWidget* focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr) << name(tab);
+                EXPECT_NE(focused, scrolls) << name(tab);
+                if (!view.pane(tab).isAncestorOf(focused))
+                    continue;
+                const QRect shown(focused->mapTo(&viewport, QPoint(0, 0)), focused->size());
+                EXPECT_TRUE(shown.height() <= viewport.height() ? viewport.rect().contains(shown)
+                                                                : viewport.rect().intersects(shown))
+                    << name(tab) << ": " << focused->metaObject()->className();
+            }
+        }
+    }
+}
+
 TEST_F(SettingsWindow, APaneThatGrowsOrShrinksTakesTheWindowWithIt)
 {
     SettingsView view(*model);
@@ -197,8 +302,10 @@ TEST_F(SettingsWindow, ALongReceiverListScrollsInTheMicsTabAndTheWindowStaysOnTh
     }, test::patience));
     const auto* list = view.findChild<QScrollArea*>(QStringLiteral("receiverList"));
     ASSERT_NE(list, nullptr);
-    // The layouts settle over a few turns of the loop.
-    ASSERT_TRUE(test::waitUntil([&] { return list->height() >= list->minimumSizeHint().height(); }, test::patience));
+    // The layouts settle over a few turns of the loop: the list takes the height of its rows,
+    // and the window the height of the pane, as far as the screen lets it.
+    ASSERT_TRUE(test::waitUntil([&] { return list->height() >= list->minimumSizeHint().height() && settled(view); },
+        test::patience));
 
     EXPECT_LE(view.window()->frameGeometry().height(), view.screen()->availableGeometry().height());
     const auto* add = view.findChild<QPushButton*>(QStringLiteral("addReceiver"));
@@ -209,9 +316,8 @@ TEST_F(SettingsWindow, ALongReceiverListScrollsInTheMicsTabAndTheWindowStaysOnTh
     // The list scrolls, no taller than about eight rows, and no row is squeezed.
     EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
     const auto shown = view.findChildren<QWidget*>(QStringLiteral("receiverRow"));
-    int eight = 0;
-    for (int i = 0; i < 8; ++i)
-        eight += shown[i]->height();
+    // The first eight rows with the spaces between them.
+    const int eight = shown[7]->geometry().bottom() + 1 - shown[0]->geometry().top();
     EXPECT_LE(list->viewport()->height(), eight * 11 / 10);
     for (const QWidget* row : shown) {
         const int needs = row->hasHeightForWidth() ? row->heightForWidth(row->width()) : row->minimumSizeHint().height();

@@ -1,4 +1,4 @@
-#include "views/common/RoleColor.h"
+#include "views/common/color/RoleColor.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,7 +6,19 @@
 
 namespace viruro::RoleColor {
 
-void apply(QWidget& widget, ColorRole role, bool selected)
+namespace {
+
+QColor textShade(ColorRole role, const QPalette& around, const Backdrop& backdrop)
+{
+    // Only a status hue's shade depends on what it stands on; the others need no painting.
+    if (backdrop && DisplayColors::isStatus(role))
+        return DisplayColors::textColor(role, around, backdrop(around));
+    return DisplayColors::textColor(role, around);
+}
+
+} // namespace
+
+void apply(QWidget& widget, ColorRole role, bool selected, const Backdrop& backdrop)
 {
     // Drawn in the colour set here also where the surroundings would pick another role
     // (in a list, a label would take the list's text colour).
@@ -17,7 +29,7 @@ void apply(QWidget& widget, ColorRole role, bool selected)
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         around.setCurrentColorGroup(group);
         own.setColor(group, QPalette::WindowText,
-            selected ? around.color(QPalette::HighlightedText) : DisplayColors::textColor(role, around));
+            selected ? around.color(QPalette::HighlightedText) : textShade(role, around, backdrop));
     }
     widget.setPalette(own);
 }
