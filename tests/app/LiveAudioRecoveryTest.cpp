@@ -69,13 +69,13 @@ TEST(LiveAudioRecoveryTest, TheLevelComesBackOnTheChosenInputWhenTheSoundServerR
         }
         app.model().settings().setAppearance(AppearanceMode::system);
     };
-    ASSERT_TRUE(test::waitUntil(measures, 10s));
+    ASSERT_TRUE(test::waitUntil(measures, viruro::test::patience));
     EXPECT_NEAR(*meter.dominantFrequency(), 1000, 50);
     render("live-audio-measuring");
 
     // The notice says what is wrong, and nothing it measured before stays as if measured now.
     server.kill();
-    ASSERT_TRUE(test::waitUntil([&] { return !notice.isHidden(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return !notice.isHidden(); }, viruro::test::patience));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(notice.notice().message, "No sound server answers. The level shows as soon as one does.");
     EXPECT_FALSE(meter.level());
@@ -87,7 +87,7 @@ TEST(LiveAudioRecoveryTest, TheLevelComesBackOnTheChosenInputWhenTheSoundServerR
     render("live-audio-no-server");
 
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
-    EXPECT_TRUE(test::waitUntil(measures, 10s)) << "the level is not back within 10 s of the server answering";
+    EXPECT_TRUE(test::waitUntil(measures, viruro::test::patience)) << "the level does not come back once the server answers";
     EXPECT_EQ(app.model().audio().activeDevice().value_or(AudioInputDevice{}).uid, "private_sine");
     render("live-audio-back");
 }

@@ -153,7 +153,7 @@ TEST_F(ShellTest, EscapeAndControlWCloseEveryWindowButTheMainOne)
             const QPointer<QWidget> window = app.windows().open(identifier);
             ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000)) << identifier.toStdString();
             QTest::keySequence(window->windowHandle(), keys);
-            EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }, std::chrono::seconds(10)))
+            EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }, viruro::test::patience))
                 << identifier.toStdString() << " stays open after " << keys.toString().toStdString();
             EXPECT_EQ(app.windows().find(identifier), nullptr);
         }
@@ -306,13 +306,13 @@ TEST_F(ShellTest, ARecordingThatLosesDataIsWarnedOfAboveTheMonitorUntilTheSessio
         const std::vector<float> block(4800, 0.1f);
         for (int i = 0; i < 10; ++i)
             model.sessionController().recordDemoAudio(block, 48000, test::interval(70));
-        EXPECT_TRUE(test::waitUntil(warningShown, std::chrono::seconds(10))) << "as soon as a write fails";
+        EXPECT_TRUE(test::waitUntil(warningShown, viruro::test::patience)) << "as soon as a write fails";
     }
     EXPECT_EQ(window.recordingWarning().text(), SessionController::partialRecordingMessage);
 
     model.endSession();
     EXPECT_FALSE(warningShown()) << "the summary tells of it now";
-    ASSERT_TRUE(test::waitUntil([&] { return model.presentedSummary().has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(test::waitUntil([&] { return model.presentedSummary().has_value(); }, viruro::test::patience));
     auto* summary = window.findChild<SessionSummaryView*>();
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->shownWarning(), SessionController::partialRecordingMessage);

@@ -14,11 +14,15 @@ using namespace viruro;
 using namespace std::chrono_literals;
 
 // A peer that accepts nothing and reads nothing: the kernel completes its handshakes and
-// then lets the buffers fill.
+// then lets the buffers fill. Its receive buffer is kept small: left to grow, it took tens of
+// megabytes, and on a loaded machine framing that much outlasted the ten seconds after which
+// a connection whose data goes unacknowledged fails, so the limit was never reached.
 TEST(CrewConnectionBacklog, APeerThatStopsReadingIsDroppedBeforeTheUnsentBytesPassTheLimit)
 {
     int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
+    const int smallBuffer = 16 * 1024;
+    ASSERT_EQ(::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &smallBuffer, sizeof smallBuffer), 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

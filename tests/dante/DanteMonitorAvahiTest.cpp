@@ -132,7 +132,7 @@ TEST(DanteMonitorWithoutDaemon, LogsOnceKeepsRetryingAndRunsOn)
         int starts = 0;
         QObject::connect(&monitor, &DanteMonitor::isRunningChanged, [&](bool running) { starts += running ? 1 : 0; });
         monitor.start();
-        if (!test::waitUntil([&] { return starts >= 3 && !monitor.isRunning(); }, 10s))
+        if (!test::waitUntil([&] { return starts >= 3 && !monitor.isRunning(); }, viruro::test::patience))
             std::exit(2);
         std::exit(log.messages().size() == 1 ? 0 : 3);
     };

@@ -174,9 +174,9 @@ TEST_F(DanteMonitorTest, AFailedResolutionIsTriedAgainWhileTheDeviceStaysAdverti
     // The daemon reports an advertised name once: only a timer can try again.
     dnsSd.browser()->add("Amp");
     EXPECT_TRUE(dnsSd.resolvers("Amp").empty()) << "no attempt before the pause is over";
-    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.resolvers("Amp").size() == 1; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.resolvers("Amp").size() == 1; }, viruro::test::patience));
     resolver("Amp")->fail();
-    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.resolvers("Amp").size() == 1; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.resolvers("Amp").size() == 1; }, viruro::test::patience));
     test::runEventLoop(90ms);
     EXPECT_EQ(dnsSd.resolversMade(), 3) << "one attempt at a time";
     resolver("Amp")->resolve("192.168.1.25", {{"model", "D80"}});
@@ -212,7 +212,7 @@ TEST_F(DanteMonitorTest, DevicesThatVanishedWhileMonitoringWasOffDropOutSoonAfte
     EXPECT_EQ(monitor.events()[0].device, "B");
     EXPECT_TRUE(device("C").isOnline) << "the daemon may not have answered for it yet";
 
-    ASSERT_TRUE(test::waitUntil([&] { return !device("C").isOnline; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return !device("C").isOnline; }, viruro::test::patience));
     EXPECT_EQ(kinds(), (std::vector{Kind::droppedOut, Kind::returned, Kind::droppedOut}));
     EXPECT_EQ(monitor.events()[0].device, "C");
     EXPECT_EQ(monitor.events()[0].date, clock.now());
@@ -236,10 +236,10 @@ TEST_F(DanteMonitorTest, WhileTheDaemonIsGoneTheRosterStaysAndIsMarkedInterrupte
     const auto listed = monitor.devices();
     const auto events = monitor.events();
     // Retries that find no daemon keep it interrupted, and log nothing of the devices.
-    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 2; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 2; }, viruro::test::patience));
     dnsSd.browser()->fail("Daemon not running");
     EXPECT_EQ(monitor.interruption(), "Daemon not running");
-    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 3; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return dnsSd.browsersMade() == 3; }, viruro::test::patience));
     test::runEventLoop(90ms);
     EXPECT_EQ(monitor.interruption(), "Daemon not running") << "interrupted until the daemon answers";
     EXPECT_EQ(monitor.devices(), listed);
@@ -249,7 +249,7 @@ TEST_F(DanteMonitorTest, WhileTheDaemonIsGoneTheRosterStaysAndIsMarkedInterrupte
     dnsSd.browser()->ready();
     EXPECT_EQ(monitor.interruption(), std::nullopt);
     dnsSd.browser()->changes({{Change::Kind::added, "A"}, {Change::Kind::added, "C"}});
-    ASSERT_TRUE(test::waitUntil([&] { return !device("B").isOnline; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return !device("B").isOnline; }, viruro::test::patience));
     EXPECT_EQ(monitor.offlineDevices().size(), 2u);
     EXPECT_EQ(monitor.events().size(), events.size() + 1);
     EXPECT_EQ(monitor.events()[0].device, "B");

@@ -18,10 +18,10 @@
 
 namespace viruro::test {
 
-// Runs the event loop until `done`, for at most ten seconds.
+// Runs the event loop until `done`, for at most the tests' common patience.
 inline bool waitFor(const std::function<bool()>& done)
 {
-    return waitUntil(done, std::chrono::seconds(10));
+    return waitUntil(done, patience);
 }
 
 // One reachability callback of a receiver client.

@@ -36,7 +36,7 @@ struct DemoSession : AppModelFixture {
     {
         model->setPresentedSummary(std::nullopt);
         model->endSession();
-        ASSERT_TRUE(waitUntil([&] { return model->presentedSummary().has_value(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(waitUntil([&] { return model->presentedSummary().has_value(); }, viruro::test::patience));
         EXPECT_FALSE(model->sessionController().isFinishingRecording());
     }
 
@@ -111,7 +111,7 @@ TEST_F(DemoSession, SeventySecondsAreRecordedCompletelyAndReplayed)
             return QFile::exists(library.filePath("Demo Night \u2013 Levels.csv"))
                 && QFile::exists(library.filePath("Demo Night \u2013 Cues.csv"));
         },
-        std::chrono::seconds(10)));
+        viruro::test::patience));
     EXPECT_FALSE(model->errorMessage());
 }
 

@@ -118,7 +118,7 @@ TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
     // Written on a thread of its own, the window's thread goes on meanwhile.
     answer = library.filePath("cues.csv");
     model->sessionController().exportSession();
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(*answer); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(*answer); }, viruro::test::patience));
     const QString cues = readAll(*answer);
     EXPECT_TRUE(cues.startsWith(QStringLiteral("Cue Number,"))) << cues.toStdString();
     EXPECT_TRUE(cues.contains(QStringLiteral("7,Storm,Audio"))) << "the running cue is exported";
@@ -128,7 +128,7 @@ TEST_F(AppModelActions, ExportWritesTheChosenFileOrSaysWhyItCouldNot)
     model->sessionController().exportCSV(*model->sessions().sessionForExport(), true);
     EXPECT_EQ(proposed.back(), QStringLiteral("Gala \u2013 Levels.csv"));
     EXPECT_FALSE(model->errorMessage()) << "not known before the write has been tried";
-    EXPECT_TRUE(waitUntil([&] { return model->errorMessage().has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitUntil([&] { return model->errorMessage().has_value(); }, viruro::test::patience));
     EXPECT_EQ(model->errorMessage(), SessionController::exportFailureMessage);
 }
 
@@ -163,7 +163,7 @@ struct SessionControllerAlone : ::testing::Test {
                 }
                 return document && done(*document);
             },
-            std::chrono::seconds(10));
+            viruro::test::patience);
         return document;
     }
 
@@ -206,7 +206,7 @@ TEST_F(SessionControllerAlone, TheLibraryListsARecordingFromItsStart)
 {
     controller->recordsSessions = [] { return true; };
     controller->startSession("Just started");
-    ASSERT_TRUE(waitUntil([&] { return library.recordings().size() == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return library.recordings().size() == 1; }, viruro::test::patience));
     EXPECT_EQ(library.recordings()[0].session.id, sessions.activeSession()->id);
     EXPECT_FALSE(library.recordings()[0].session.end);
     controller->finishSession();
@@ -250,7 +250,7 @@ TEST_F(SessionControllerAlone, AWriteThatFailsWarnsAtOnceAndTheWarningStaysUntil
     {
         FileSizeLimit fullDisk(QFileInfo(recordingFolder() + "/session.json").size() + 2 * 624);
         record(5);
-        EXPECT_TRUE(waitUntil([&] { return controller->recordingWarning().has_value(); }, std::chrono::seconds(10)))
+        EXPECT_TRUE(waitUntil([&] { return controller->recordingWarning().has_value(); }, viruro::test::patience))
             << "told while the show goes on";
     }
     EXPECT_EQ(controller->recordingWarning(), SessionController::partialRecordingMessage);
@@ -281,13 +281,13 @@ TEST_F(SessionControllerAlone, EndingLeavesTheRecordingToFinishOnItsOwnAndTellsW
     EXPECT_TRUE(controller->isFinishingRecording());
     EXPECT_EQ(finished.count(), 0) << "the window does not wait for the recorder";
 
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, viruro::test::patience));
     EXPECT_EQ(finished.front().front().value<ShowSession>(), *ended);
     EXPECT_FALSE(controller->isFinishingRecording());
     EXPECT_FALSE(controller->recordingWarning());
     EXPECT_EQ(RecordingFrames(recording + "/measurements.viruro").count(), 30u) << "complete when told";
     ASSERT_TRUE(waitUntil([&] { return library.recordings().size() == 1 && library.recordings()[0].session.end; },
-        std::chrono::seconds(10)))
+        viruro::test::patience))
         << "the list is refreshed";
     EXPECT_EQ(library.recordings()[0].session.id, ended->id);
 
@@ -391,7 +391,7 @@ TEST_F(AppModelActions, ARecordingKilledMidShowIsCompletedFromItsFramesOnTheNext
     clock.advance(Seconds(3600)); // the next start
     make(Mode::demo);
     model->library().refresh();
-    ASSERT_TRUE(waitUntil([&] { return model->library().hasLoaded(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return model->library().hasLoaded(); }, viruro::test::patience));
     ASSERT_EQ(model->library().recordings().size(), 1u);
     const ShowSession& listed = model->library().recordings()[0].session;
     ASSERT_TRUE(listed.end);
@@ -448,7 +448,7 @@ TEST_F(SessionControllerAlone, TellsOfChangesAndOfAFailureInOneSentence)
 
     controller->chooseSavePath = [&](const QString&) { return std::optional(folder.filePath("missing/cues.csv")); };
     controller->exportSession();
-    ASSERT_TRUE(waitUntil([&] { return failures.count() == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return failures.count() == 1; }, viruro::test::patience));
     EXPECT_EQ(failures.front().front().toString(), SessionController::exportFailureMessage);
 }
 

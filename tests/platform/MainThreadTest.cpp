@@ -24,6 +24,7 @@ TEST(MainThreadTest, JobsFromOtherThreadsRunOnTheMainThreadInTheOrderPosted)
     int wrongPayload = 0;
     {
         std::vector<std::jthread> posters;
+        posters.reserve(static_cast<std::size_t>(threads));
         for (int t = 0; t < threads; ++t)
             posters.emplace_back([&, t] {
                 for (int k = 0; k < jobs; ++k) {
@@ -41,7 +42,7 @@ TEST(MainThreadTest, JobsFromOtherThreadsRunOnTheMainThreadInTheOrderPosted)
     MainThread::post({}); // nothing to run: ignored
     bool last = false;
     MainThread::post([&last] { last = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return last; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return last; }, viruro::test::patience));
 
     EXPECT_EQ(offMainThread, 0);
     EXPECT_EQ(wrongPayload, 0);

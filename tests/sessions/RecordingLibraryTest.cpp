@@ -30,7 +30,7 @@ protected:
     // A recording folder whose session started at `start`, with `files` beside session.json.
     QString addRecording(const QString& name, Date start, const std::map<QString, qint64>& files = {})
     {
-        const QString folder = QDir(library()).filePath(name);
+        QString folder = QDir(library()).filePath(name);
         EXPECT_TRUE(QDir().mkpath(folder));
         ShowSession session("Show", start, "A / Fast", name.toStdString());
         writeFile(QDir(folder).filePath("session.json"), QByteArray::fromStdString(json::dump(session.toJson())));
@@ -233,7 +233,7 @@ TEST_F(RecordingLibraryTest, RefreshOnItsOwnPoolReachesTheMainThreadWhileQtsPool
         global.start([&release] { release.acquire(); });
     RecordingLibrary library(this->library());
     library.refresh();
-    const bool loaded = test::waitUntil([&] { return library.hasLoaded(); }, std::chrono::seconds(10));
+    const bool loaded = test::waitUntil([&] { return library.hasLoaded(); }, viruro::test::patience);
     release.release(global.maxThreadCount());
     global.waitForDone();
     ASSERT_TRUE(loaded);

@@ -194,7 +194,7 @@ TEST_F(SessionPlayerTest, FilesOpenOnAWorkerAndReachTheMainThreadWhole)
         opened = std::move(files);
     });
     EXPECT_FALSE(opened) << "never within the call";
-    ASSERT_TRUE(test::waitUntil([&] { return opened.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(test::waitUntil([&] { return opened.has_value(); }, viruro::test::patience));
     EXPECT_TRUE(onMainThread);
     ASSERT_TRUE(opened->frames);
     EXPECT_EQ(opened->frames->count(), 16u);
@@ -230,7 +230,7 @@ TEST_F(SessionPlayerTest, SeekRebuildsWhatFeedingEveryFrameWouldShow)
     EXPECT_EQ(player->meter().statistics(), reference->statistics());
     EXPECT_EQ(markers(player->meter()), markers(*reference));
 
-    ASSERT_TRUE(test::waitUntil([&] { return player->overview().has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(test::waitUntil([&] { return player->overview().has_value(); }, viruro::test::patience));
     player->seek(12);
     player->seek(300); // from the checkpoints
     EXPECT_EQ(player->meter().statistics(), reference->statistics());
@@ -430,7 +430,7 @@ TEST_F(SessionPlayerTest, FramesPastTheSessionsEndNeitherStretchTheReplayNorShif
 
     auto player = makePlayer(recording);
     EXPECT_NEAR(player->duration(), 20.0, 0.03);
-    ASSERT_TRUE(test::waitUntil([&] { return player->overview().has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(test::waitUntil([&] { return player->overview().has_value(); }, viruro::test::patience));
     const SessionOverview& overview = *player->overview();
     ASSERT_EQ(overview.columns, 80u);
     // The 10 s of frames fill the first half, two to a column.

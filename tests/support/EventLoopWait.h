@@ -11,8 +11,10 @@
 namespace viruro::test {
 
 // How long a test waits for something that must happen: long enough for a loaded machine
-// under the sanitizers, and the wait ends as soon as it has happened.
-inline constexpr std::chrono::seconds patience{10};
+// under the sanitizers (two runs of the suite beside a busy loop on every core took more than
+// ten seconds to carry a receiver's four-megabyte stream), and the wait ends as soon as it has
+// happened.
+inline constexpr std::chrono::seconds patience{30};
 // The same for Qt's waits, which count milliseconds in an int.
 inline constexpr int patienceMilliseconds = static_cast<int>(std::chrono::milliseconds(patience).count());
 

@@ -44,7 +44,7 @@ Outcome show(const QString& service, bool opens, const QString& path)
         return opens;
     });
     fileManager.showItem(path, &context, [&outcome](bool shown) { outcome.shown = shown; });
-    test::waitUntil([&] { return outcome.shown.has_value(); }, 10s);
+    test::waitUntil([&] { return outcome.shown.has_value(); }, viruro::test::patience);
     return outcome;
 }
 

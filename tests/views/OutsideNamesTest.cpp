@@ -227,7 +227,7 @@ TEST(OutsideNames, TheReplayWindowTitleAndSpokenCuesHoldNoBidiControls)
         = fixture.record(name, test::at(0), 30, {test::RecordingFixture::cue(name, name, test::at(5), test::at(20))});
     ReplayView view(recording, liveMeter, settings, AppClock::shared(), fixture.players());
     view.show();
-    ASSERT_TRUE(test::waitUntil([&] { return view.content() != nullptr; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return view.content() != nullptr; }, viruro::test::patience));
     ReplayContent& content = *view.content();
     EXPECT_EQ(content.windowTitle(), OutsideText::withoutBidiControls(hostile));
     EXPECT_TRUE(test::drawnAsComposed(content.header().name(), {outside(hostile)}));

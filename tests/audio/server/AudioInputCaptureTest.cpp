@@ -52,7 +52,7 @@ struct Capture {
     std::vector<MeasurementInterval> steadyIntervals(std::size_t settle, std::size_t count)
     {
         intervals.clear();
-        waitUntil([&] { return intervals.size() >= settle + count; }, 10s);
+        waitUntil([&] { return intervals.size() >= settle + count; }, viruro::test::patience);
         if (intervals.size() < settle + count)
             return {};
         const auto first = intervals.begin() + static_cast<std::ptrdiff_t>(settle);

@@ -200,7 +200,7 @@ TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
         more.start(48000);
         // Only a last partial buffer stays behind.
         const auto settled = [&] { return lastNumber > std::int64_t(total) - 4800; };
-        EXPECT_TRUE(viruro::test::waitUntil(settled, 10s));
+        EXPECT_TRUE(viruro::test::waitUntil(settled, viruro::test::patience));
     }
     // The capture thread has ended: the counts are final.
     engine->stop();

@@ -56,7 +56,7 @@ TEST(ServerRestartTest, CaptureComesBackOnTheChosenInputWhenTheServerIsKilledAnd
 
     server.kill();
     ASSERT_TRUE(waitUntil(
-        [&] { return tone.input.status() == Status::deviceUnavailable && !tone.input.serverAnswers(); }, 10s));
+        [&] { return tone.input.status() == Status::deviceUnavailable && !tone.input.serverAnswers(); }, viruro::test::patience));
     EXPECT_TRUE(tone.input.devices().empty());
 
     // Nobody asks for the server: the input finds it, and its source, by itself.

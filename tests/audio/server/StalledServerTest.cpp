@@ -33,7 +33,7 @@ TEST(StalledServerTest, AServerThatStopsAnsweringMakesTheDeviceUnavailableUntilI
     input.onInterval = [&](const MeasurementInterval&) { ++intervals; };
     input.start("private_sine", 0);
     // A loaded machine may miss the first deadline; the server's late answer then starts it.
-    ASSERT_TRUE(waitUntil([&] { return input.status() == Status::running; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return input.status() == Status::running; }, viruro::test::patience));
     ASSERT_TRUE(waitUntil([&] { return intervals > 0; }, test::patience));
 
     server.pause();
@@ -50,7 +50,7 @@ TEST(StalledServerTest, AServerThatStopsAnsweringMakesTheDeviceUnavailableUntilI
 
     // Answering again, the server is noticed without anyone asking.
     server.resume();
-    ASSERT_TRUE(waitUntil([&] { return input.status() == Status::running; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return input.status() == Status::running; }, viruro::test::patience));
     EXPECT_EQ(input.activeDevice()->uid, "private_sine");
     intervals = 0;
     EXPECT_TRUE(waitUntil([&] { return intervals > 0; }, test::patience));

@@ -145,6 +145,7 @@ TEST_F(MonitorViewMonitorsTest, BannersThatWrapTakeTheirRoomFromTheGraphsNotFrom
 
     // Two rows: with the gap under them the graphs stay above their least height.
     std::vector<MicIssue> rack;
+    rack.reserve(3);
     for (int i = 0; i < 3; ++i)
         rack.push_back(MicIssue{"R" + std::to_string(i), "Ensemble " + std::to_string(i), MicIssue::Kind::receiverOffline, at(0)});
     mics.simulate(rack);
@@ -159,7 +160,7 @@ TEST_F(MonitorViewMonitorsTest, BannersThatWrapTakeTheirRoomFromTheGraphsNotFrom
     EXPECT_TRUE(test::waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return graphRow() == withoutBanners;
-    }, std::chrono::seconds(10)));
+    }, viruro::test::patience));
 }
 
 TEST_F(MonitorViewMonitorsTest, ThePanelLeavesInItsTransitionShorterWithLessMotion)

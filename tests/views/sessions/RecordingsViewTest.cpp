@@ -59,7 +59,7 @@ protected:
         const bool loaded = library.hasLoaded();
         view.show();
         if (!loaded)
-            ASSERT_TRUE(waitUntil([&] { return library.hasLoaded(); }, 10s));
+            ASSERT_TRUE(waitUntil([&] { return library.hasLoaded(); }, viruro::test::patience));
         else
             QApplication::processEvents();
     }
@@ -180,7 +180,7 @@ TEST_F(RecordingsViewTest, ALongShowNameEndsInAnEllipsisAndTheListNeverScrollsSi
         auto view = makeView();
         show(*view);
         click(view->list(), matinee.folderName());
-        ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, viruro::test::patience));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
         QListWidget& list = view->list();
@@ -193,7 +193,7 @@ TEST_F(RecordingsViewTest, ALongShowNameEndsInAnEllipsisAndTheListNeverScrollsSi
         // The list lays its rows out again on a timer of its own once its scroll bar shows:
         // what it shows is where the rows are once that has run.
         const auto rightEdge = [&] { return label->mapTo(list.viewport(), QPoint(label->width(), 0)).x(); };
-        EXPECT_TRUE(waitUntil([&] { return rightEdge() <= list.viewport()->width(); }, 10s))
+        EXPECT_TRUE(waitUntil([&] { return rightEdge() <= list.viewport()->width(); }, viruro::test::patience))
             << rightEdge() << " beyond " << list.viewport()->width();
         keepRender(view->grab().toImage(), QStringLiteral("recordings-long-name-%1.png").arg(appearance));
 
@@ -210,7 +210,7 @@ TEST_F(RecordingsViewTest, ALongShowNameEndsInAnEllipsisAndTheListNeverScrollsSi
         ASSERT_NE(splitter, nullptr);
         splitter->setSizes({0, splitter->width()});
         ASSERT_LT(list.viewport()->width(), 230);
-        EXPECT_TRUE(waitUntil([&] { return rightEdge() <= list.viewport()->width(); }, 10s))
+        EXPECT_TRUE(waitUntil([&] { return rightEdge() <= list.viewport()->width(); }, viruro::test::patience))
             << rightEdge() << " beyond " << list.viewport()->width();
         EXPECT_TRUE(test::words(label->shownText()).endsWith(QChar(0x2026)));
         keepRender(view->grab().toImage(), QStringLiteral("recordings-long-name-narrow-%1.png").arg(appearance));
@@ -248,7 +248,7 @@ TEST_F(RecordingsViewTest, TheSessionBeingRecordedCannotBeReplayedOrBinnedUntilI
     QStringList errors;
     QObject::connect(view.get(), &RecordingsView::errorOccurred, [&](const QString& error) { errors << error; });
     menu->actions()[0]->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, viruro::test::patience));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(running.folder)});
     EXPECT_EQ(errors, QStringList{FileManager::failureMessage}) << "a folder nothing could show is reported";
 
@@ -316,7 +316,7 @@ TEST_F(RecordingsViewTest, AReplayOpenedAsTheSessionEndsTakesUpItsFinishedDocume
     RecordingFixture::writeDocument(running.folder, ended);
     ASSERT_EQ(view->detail(), RecordingsView::Detail::replay);
     library.refresh();
-    ASSERT_TRUE(waitUntil([&] { return library.recording(running.folderName())->session.cues.size() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return library.recording(running.folderName())->session.cues.size() == 1; }, viruro::test::patience));
     ASSERT_TRUE(waitUntil([&] { return view->replayView()->content() != nullptr; }, patience));
     EXPECT_EQ(view->replayView()->player()->session().cues.size(), 1u) << "the replay shows the cues";
     EXPECT_EQ(view->replayView()->recording().session.end, ended.end);
@@ -436,7 +436,7 @@ TEST_F(RecordingsViewTest, OpensAsTheRecordingsWindowAndScansEachTimeItIsShown)
     EXPECT_EQ(window->windowTitle(), "Recordings");
     EXPECT_EQ(window->size(), QSize(1180, 760));
     EXPECT_EQ(registry.open(WindowIdentifier::recordings), window);
-    ASSERT_TRUE(waitUntil([&] { return library.recordings().size() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return library.recordings().size() == 1; }, viruro::test::patience));
 }
 
 TEST(RecordingsWindowOverTheModel, SelectionAndFailuresAreTheModels)
@@ -455,7 +455,7 @@ TEST(RecordingsWindowOverTheModel, SelectionAndFailuresAreTheModels)
     auto* view = static_cast<RecordingsView*>(registry.open(WindowIdentifier::recordings));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->selectedRecordingName(), shown.folderName());
-    ASSERT_TRUE(waitUntil([&] { return view->detail() == RecordingsView::Detail::replay; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return view->detail() == RecordingsView::Detail::replay; }, viruro::test::patience));
 
     view->list().clearSelection();
     EXPECT_EQ(model.selectedRecordingName(), std::nullopt);

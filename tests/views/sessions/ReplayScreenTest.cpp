@@ -131,10 +131,10 @@ TEST_F(ReplayScreenTest, SpacePlaysAndPausesEveryTime)
     SessionPlayer& player = content.player();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), test::patienceMilliseconds));
-    ASSERT_TRUE(waitUntil([&] { return content.isVisible(); }, 10s)); // a hidden button takes no keys
+    ASSERT_TRUE(waitUntil([&] { return content.isVisible(); }, viruro::test::patience)); // a hidden button takes no keys
     for (const bool playing : {true, false, true, false}) {
         QTest::keyClick(view->windowHandle(), Qt::Key_Space);
-        ASSERT_TRUE(waitUntil([&] { return player.isPlaying() == playing; }, 10s))
+        ASSERT_TRUE(waitUntil([&] { return player.isPlaying() == playing; }, viruro::test::patience))
             << "after Space the replay should be " << (playing ? "playing" : "paused");
         EXPECT_EQ(content.transport().playButton().accessibleName(), playing ? "Pause" : "Play");
     }

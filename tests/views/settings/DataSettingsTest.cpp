@@ -111,7 +111,7 @@ TEST_F(DataPane, ShowInFilesCreatesTheSessionsFolderShowsItOrSaysItCouldNot)
         QStringList errors;
         QObject::connect(shown.get(), &DataSettings::errorOccurred, [&](const QString& message) { errors << message; });
         child<QPushButton>(*shown, "showInFiles").click();
-        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, viruro::test::patience));
         EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(SessionArchive::folder())});
         EXPECT_TRUE(QDir(SessionArchive::folder()).exists());
         EXPECT_EQ(errors, opens ? QStringList() : QStringList{FileManager::failureMessage});

@@ -256,7 +256,7 @@ TEST_F(MicSettingsTest, ReceiverRowsShowNameKindAddressAndProblemAndRemoveAtOnce
     // An empty password is stored too, and the receiver then asks for one.
     mics->addReceiver(bare, QString());
     mics->setEnabled(true);
-    ASSERT_TRUE(waitUntil([&] { return mics->problems().count(bare.id) == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return mics->problems().count(bare.id) == 1; }, viruro::test::patience));
 
     EXPECT_TRUE(child<QLabel>(*pane, "noReceivers").isHidden());
     EXPECT_EQ(rows(), (std::vector<QStringList>{{"Rack A", "ew G4 · 127.0.0.7"},

@@ -294,7 +294,7 @@ TEST_F(SettingsWindow, ALongReceiverListScrollsInTheMicsTabAndTheWindowStaysOnTh
             MicReceiver{Uuid::random(), kind, "127.0.0." + std::to_string(i + 10), "Rack " + std::to_string(i)}, QString());
     }
     model->mics().setEnabled(true);
-    ASSERT_TRUE(test::waitUntil([&] { return model->mics().problems().size() == 12; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(test::waitUntil([&] { return model->mics().problems().size() == 12; }, viruro::test::patience));
     const int rows = 24;
     ASSERT_TRUE(test::waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
