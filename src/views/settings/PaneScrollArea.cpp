@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -16,12 +17,10 @@ PaneScrollArea::PaneScrollArea(QWidget* parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // No stop of its own for the keyboard: it scrolls to the control the focus moves to,
-    // also from outside the pane, where its own scrolling on Tab does not reach.
+    // also from outside the pane, where its own scrolling on Tab does not reach. Only the
+    // control's own focus event says how the focus came (see eventFilter).
     setFocusPolicy(Qt::NoFocus);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now != nullptr && content_->isAncestorOf(now))
-            ensureWidgetVisible(now);
-    });
+    qApp->installEventFilter(this);
     // Not expanding: a window sized to its contents would stop at two thirds of the screen.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // Placed here rather than by the scroll area, which would give a pane with wrapped texts
@@ -65,6 +64,11 @@ QSize PaneScrollArea::sizeHint() const
 
 bool PaneScrollArea::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        auto* control = static_cast<QWidget*>(watched);
+        if (content_->isAncestorOf(control) && scrollsToFocus(static_cast<QFocusEvent*>(event)->reason()))
+            ensureWidgetVisible(control);
+    }
     // A pane that grows or shrinks: another tab shown, a receiver added.
     if (watched == content_ && event->type() == QEvent::LayoutRequest)
         placePane();
@@ -85,6 +89,23 @@ void PaneScrollArea::resizeEvent(QResizeEvent* event)
     // Wrapped texts take more or fewer lines at another width.
     if (event->size().width() != event->oldSize().width())
         askForHeight();
+}
+
+bool PaneScrollArea::scrollsToFocus(Qt::FocusReason reason)
+{
+    switch (reason) {
+    // The mouse gives the focus as it presses, before the control sees the press: a pane
+    // moved then would have the release land beside the control, and the click be lost.
+    case Qt::MouseFocusReason:
+    // The window's focus coming back, which on a click into the window comes before the
+    // press; the control had it before, where the hand may since have scrolled away from it.
+    case Qt::ActiveWindowFocusReason:
+    // Back from a picker's list, to the picker that opened it where it stands.
+    case Qt::PopupFocusReason:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool PaneScrollArea::askForHeight()

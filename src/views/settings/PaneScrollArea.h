@@ -29,6 +29,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Whether focus that comes for this reason brings its control into view: from the
+    // keyboard or the program, not from the mouse.
+    static bool scrollsToFocus(Qt::FocusReason reason);
     // Whether the pane asks for another height than before.
     bool askForHeight();
     void placePane();

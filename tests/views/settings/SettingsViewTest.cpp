@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -14,6 +16,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,7 +32,9 @@
 #include "model/AppModel.h"
 #include "views/settings/calibration/CalibrationAssistant.h"
 #include "views/settings/calibration/CalibrationSettings.h"
+#include "views/settings/SegmentedPicker.h"
 #include "views/settings/SettingsView.h"
+#include "views/settings/ValueStepper.h"
 #include "views/common/WindowRegistry.h"
 
 using namespace viruro;
@@ -199,6 +205,22 @@ QStringList squeezedControls(SettingsView& view)
     return squeezed;
 }
 
+// The settings window on `tab`, held at its least height as by a hand dragging its edge while
+// the tab settles, and the pane scrolling.
+void holdShortest(SettingsView& view, int tab, const QScrollArea& scrolls)
+{
+    view.setCurrentTab(tab);
+    const QScrollBar& bar = *scrolls.verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const int least = view.minimumSizeHint().height();
+            if (view.height() != least)
+                view.resize(view.width(), least);
+            return view.height() == least && bar.isVisible() && bar.maximum() > 0;
+        },
+        test::patience));
+}
+
 } // namespace
 
 // Every control of every tab has its full height: in the window's own height, where the pane
@@ -227,18 +249,8 @@ TEST_F(SettingsWindow, NoTabSqueezesItsControlsAndAPaneThatDoesNotFitScrolls)
         }
         ASSERT_NE(scrolls, nullptr) << "the panes scroll";
         for (int tab = 0; tab < view.tabCount(); ++tab) {
-            view.setCurrentTab(tab);
-            // Held at its least height, as by a hand dragging its edge, while the tab settles.
-            const QScrollBar& bar = *scrolls->verticalScrollBar();
-            ASSERT_TRUE(test::waitUntil(
-                [&] {
-                    const int least = view.minimumSizeHint().height();
-                    if (view.height() != least)
-                        view.resize(view.width(), least);
-                    return view.height() == least && bar.isVisible() && bar.maximum() > 0;
-                },
-                test::patience))
-                << name(tab);
+            holdShortest(view, tab, *scrolls);
+            ASSERT_FALSE(HasFatalFailure()) << name(tab);
             EXPECT_EQ(squeezedControls(view), QStringList()) << name(tab) << " in the shortest window";
             keepRender(view.grab().toImage(), QStringLiteral("settings-%1-shortest-%2.png").arg(tab).arg(appearance));
 
@@ -262,6 +274,166 @@ TEST_F(SettingsWindow, NoTabSqueezesItsControlsAndAPaneThatDoesNotFitScrolls)
             }
         }
     }
+}
+
+namespace {
+
+// A stepper's arrow held down repeats only after a very long time, so that one press steps
+// once however long a loaded machine takes to get from the press to the release.
+class HeldArrowWaits final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_SpinBox_ClickAutoRepeatThreshold)
+            return 3600 * 1000;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// Where a control stands in its window.
+QPoint placeOf(const QWidget& control)
+{
+    return control.mapTo(control.window(), QPoint(0, 0));
+}
+
+// Scrolls the pane so that its edge cuts `control` in half, the bottom edge or the top one.
+void cutByEdge(const QScrollArea& scrolls, const QWidget& control, bool topEdge)
+{
+    QScrollBar& bar = *scrolls.verticalScrollBar();
+    const int top = control.mapTo(scrolls.widget(), QPoint(0, 0)).y();
+    const int half = control.height() / 2;
+    const int value = topEdge ? top + half : top + half - scrolls.viewport()->height();
+    ASSERT_GT(value, 0) << control.objectName().toStdString();
+    ASSERT_LE(value, bar.maximum()) << control.objectName().toStdString();
+    bar.setValue(value);
+    QCoreApplication::sendPostedEvents();
+    const QRect shown(control.mapTo(scrolls.viewport(), QPoint(0, 0)), control.size());
+    ASSERT_TRUE(scrolls.viewport()->rect().intersects(shown));
+    ASSERT_FALSE(scrolls.viewport()->rect().contains(shown));
+}
+
+} // namespace
+
+// A press and a release at one spot on the part of a control that the pane's edge leaves
+// showing act on it once, as in a window tall enough, and the pane stays where it is. The
+// program still brings a control it gives the focus into view, as the keyboard does (above);
+// the window's focus coming back does not move the pane.
+TEST_F(SettingsWindow, AClickOnAControlTheEdgeCutsActsOnItAndLeavesThePaneWhereItIs)
+{
+    HeldArrowWaits style;
+    SettingsView view(*model);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, test::patienceMilliseconds));
+    QWindow& window = *view.windowHandle();
+    auto* scrolls = view.findChild<QScrollArea*>(QStringLiteral("paneScrollArea"));
+    ASSERT_NE(scrolls, nullptr);
+    QScrollBar& bar = *scrolls->verticalScrollBar();
+    const QWidget& viewport = *scrolls->viewport();
+    constexpr int display = 6;
+    ASSERT_EQ(view.tabButton(display).text(), "Display");
+
+    struct Case {
+        int tab;
+        const char* control;
+        bool topEdge;
+    };
+    const Case cases[] = {
+        {display, "showsGraph", false},
+        {2, "response", false},
+        {display, "spectrumStyle", false},
+        {display, "highThreshold", false},
+        {display, "elevatedThreshold", true},
+    };
+    for (const Case& cut : cases) {
+        holdShortest(view, cut.tab, *scrolls);
+        ASSERT_FALSE(HasFatalFailure());
+        auto* control = view.pane(cut.tab).findChild<QWidget*>(QString::fromLatin1(cut.control));
+        ASSERT_NE(control, nullptr) << cut.control;
+        // A segmented picker's first segment is a push button.
+        if (auto* picker = qobject_cast<SegmentedPicker*>(control))
+            control = picker->findChildren<QPushButton*>().front();
+        // The press gives the focus anew.
+        view.tabButton(cut.tab).setFocus(Qt::OtherFocusReason);
+        cutByEdge(*scrolls, *control, cut.topEdge);
+        ASSERT_FALSE(HasFatalFailure());
+
+        auto* box = qobject_cast<QCheckBox*>(control);
+        auto* button = qobject_cast<QPushButton*>(control);
+        auto* choices = qobject_cast<QComboBox*>(control);
+        auto* stepper = qobject_cast<ValueStepper*>(control);
+        if (stepper != nullptr)
+            stepper->setStyle(&style);
+        const bool checked = box != nullptr && box->isChecked();
+        const int chosen = choices != nullptr ? choices->currentIndex() : -1;
+        const double value = stepper != nullptr ? stepper->value() : 0;
+        std::unique_ptr<QSignalSpy> clicked;
+        if (auto* pressable = qobject_cast<QAbstractButton*>(control))
+            clicked = std::make_unique<QSignalSpy>(pressable, &QAbstractButton::clicked);
+        std::unique_ptr<QSignalSpy> stepped;
+        if (stepper != nullptr)
+            stepped = std::make_unique<QSignalSpy>(stepper, &ValueStepper::stepped);
+
+        // Just inside the edge, on the half that shows: a stepper's arrow up where the
+        // bottom edge cuts it, its arrow down where the top edge does.
+        const int x = stepper != nullptr ? control->width() - 4 : std::min(10, control->width() / 2);
+        const int y = control->height() / 2 + (cut.topEdge ? 2 : -2);
+        const QPoint spot = control->mapTo(&view, QPoint(x, y));
+        const QPoint place = placeOf(*control);
+        const int scrolled = bar.value();
+        const std::string name = cut.control;
+
+        QTest::mousePress(&window, Qt::LeftButton, {}, spot);
+        EXPECT_EQ(placeOf(*control), place) << name << " moved on the press";
+        // A picker's list has the focus while it is open.
+        if (choices != nullptr) {
+            EXPECT_TRUE(choices->view()->isVisible()) << name << " opens on the press";
+        } else {
+            const QWidget* focused = QApplication::focusWidget();
+            EXPECT_TRUE(focused == control || control->isAncestorOf(focused)) << name << " takes the focus as before";
+        }
+        QCoreApplication::sendPostedEvents();
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, spot);
+        EXPECT_EQ(placeOf(*control), place) << name;
+        EXPECT_EQ(bar.value(), scrolled) << name;
+
+        if (box != nullptr) {
+            EXPECT_EQ(clicked->size(), 1) << name;
+            EXPECT_NE(box->isChecked(), checked) << name;
+        } else if (button != nullptr) {
+            EXPECT_EQ(clicked->size(), 1) << name;
+            EXPECT_TRUE(button->isChecked()) << name;
+        } else if (choices != nullptr) {
+            EXPECT_EQ(choices->currentIndex(), chosen) << name;
+            choices->hidePopup();
+            EXPECT_TRUE(choices->hasFocus()) << name;
+            EXPECT_EQ(placeOf(*control), place) << name << " moved as its list closed";
+        } else {
+            ASSERT_EQ(stepped->size(), 1) << name;
+            EXPECT_EQ(stepped->front().front().toDouble(), value + (cut.topEdge ? -1 : 1)) << name;
+        }
+    }
+
+    // The program gives the focus to a control the edge cuts: the pane brings it into view.
+    holdShortest(view, display, *scrolls);
+    QWidget& box = child<QWidget>(view.pane(display), "showsGraph");
+    cutByEdge(*scrolls, box, false);
+    ASSERT_FALSE(HasFatalFailure());
+    box.setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(viewport.rect().contains(QRect(box.mapTo(&viewport, QPoint(0, 0)), box.size())));
+
+    // The hand scrolls away from the focused control and works in another window: coming back,
+    // the window's focus returns to that control and the pane stays where the hand left it.
+    bar.setValue(bar.maximum());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test::patienceMilliseconds));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, test::patienceMilliseconds));
+    EXPECT_EQ(QApplication::focusWidget(), &box);
+    EXPECT_EQ(bar.value(), bar.maximum());
 }
 
 TEST_F(SettingsWindow, APaneThatGrowsOrShrinksTakesTheWindowWithIt)
