@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <memory>
 #include <random>
 #include <vector>
@@ -86,43 +88,86 @@ void checkDecodes(std::string_view json)
 
 } // namespace
 
-TEST(CrewCodecFuzz, MutatedMessagesDecodeWholeOrFail)
+// Every message cut short anywhere.
+TEST(CrewCodecFuzz, TruncatedMessagesDecodeWholeOrFail)
+{
+    for (const CrewMessage& message : sampleMessages()) {
+        const std::string json = message.encoded();
+        for (std::size_t size = 0; size <= json.size(); size += 1 + size / 64)
+            checkDecodes(std::string_view(json).substr(0, size));
+    }
+}
+
+namespace {
+
+enum class Mutation { flippedBit, steeringByte, insertedByte, erasedByte };
+
+constexpr std::array mutations{Mutation::flippedBit, Mutation::steeringByte, Mutation::insertedByte, Mutation::erasedByte};
+
+std::string name(Mutation mutation)
+{
+    switch (mutation) {
+    case Mutation::flippedBit:
+        return "FlippedBit";
+    case Mutation::steeringByte:
+        return "SteeringByte";
+    case Mutation::insertedByte:
+        return "InsertedByte";
+    case Mutation::erasedByte:
+        break;
+    }
+    return "ErasedByte";
+}
+
+// A sample message, by its place in sampleMessages(), and one kind of mutation: each pair is a
+// case of its own, so that no one case holds the whole search and the cases run side by side.
+class MutatedMessage : public testing::TestWithParam<std::tuple<std::size_t, Mutation>> {};
+
+} // namespace
+
+TEST_P(MutatedMessage, DecodesWholeOrFails)
 {
     // Mostly the bytes that steer a JSON reader, so the mutations reach deep paths.
     static constexpr char steering[] = {'{', '}', '[', ']', '"', ':', ',', '\\', '/', '=', 'n', 't', '0', '-', 'e',
         '.', ' ', '\x00', '\xC3', '\xFF'};
-    std::mt19937 random(17);
-    for (const CrewMessage& message : sampleMessages()) {
-        std::string json = message.encoded();
-        for (std::size_t size = 0; size <= json.size(); size += 1 + size / 64)
-            checkDecodes(std::string_view(json).substr(0, size));
-        std::uniform_int_distribution<std::size_t> position(0, json.size() - 1);
-        std::uniform_int_distribution<std::size_t> pick(0, std::size(steering) - 1);
-        for (int round = 0; round < 3000; ++round) {
-            std::string mutated = json;
-            for (int edits = 1 + round % 3; edits > 0; --edits) {
-                if (mutated.empty())
-                    break;
-                std::size_t at = position(random) % mutated.size();
-                switch (round % 4) {
-                case 0:
-                    mutated[at] = static_cast<char>(mutated[at] ^ (1 << (round % 8)));
-                    break;
-                case 1:
-                    mutated[at] = steering[pick(random)];
-                    break;
-                case 2:
-                    mutated.insert(at, 1, steering[pick(random)]);
-                    break;
-                default:
-                    mutated.erase(at, 1);
-                    break;
-                }
+    // A quarter of each message's 3000 mutated copies, with one to three edits each.
+    static constexpr int copies = 750;
+    const auto [index, mutation] = GetParam();
+    const std::string json = sampleMessages().at(index).encoded();
+    ASSERT_FALSE(json.empty());
+    std::mt19937 random(static_cast<std::uint32_t>(17 + index * mutations.size() + static_cast<std::size_t>(mutation)));
+    std::uniform_int_distribution<std::size_t> position(0, json.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(steering) - 1);
+    for (int copy = 0; copy < copies; ++copy) {
+        std::string mutated = json;
+        for (int edits = 1 + copy % 3; edits > 0 && !mutated.empty(); --edits) {
+            const std::size_t at = position(random) % mutated.size();
+            switch (mutation) {
+            case Mutation::flippedBit:
+                mutated[at] = static_cast<char>(mutated[at] ^ (1 << (copy % 8)));
+                break;
+            case Mutation::steeringByte:
+                mutated[at] = steering[pick(random)];
+                break;
+            case Mutation::insertedByte:
+                mutated.insert(at, 1, steering[pick(random)]);
+                break;
+            case Mutation::erasedByte:
+                mutated.erase(at, 1);
+                break;
             }
-            checkDecodes(mutated);
         }
+        checkDecodes(mutated);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CrewCodecFuzz, MutatedMessage,
+    testing::Combine(testing::Range<std::size_t>(0, sampleMessages().size()), testing::ValuesIn(mutations)),
+    [](const testing::TestParamInfo<MutatedMessage::ParamType>& info) {
+        std::string kind(sampleMessages().at(std::get<0>(info.param)).kind());
+        kind[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(kind[0])));
+        return kind + "_" + name(std::get<1>(info.param));
+    });
 
 TEST(CrewCodecFuzz, FrameReaderTakesAnyStreamInAnyPieces)
 {
