@@ -103,21 +103,8 @@ namespace {
 enum class Mutation { flippedBit, steeringByte, insertedByte, erasedByte };
 
 constexpr std::array mutations{Mutation::flippedBit, Mutation::steeringByte, Mutation::insertedByte, Mutation::erasedByte};
-
-std::string name(Mutation mutation)
-{
-    switch (mutation) {
-    case Mutation::flippedBit:
-        return "FlippedBit";
-    case Mutation::steeringByte:
-        return "SteeringByte";
-    case Mutation::insertedByte:
-        return "InsertedByte";
-    case Mutation::erasedByte:
-        break;
-    }
-    return "ErasedByte";
-}
+// By the mutations' order, for the cases' names.
+constexpr std::array<const char*, mutations.size()> mutationNames{"FlippedBit", "SteeringByte", "InsertedByte", "ErasedByte"};
 
 // A sample message, by its place in sampleMessages(), and one kind of mutation: each pair is a
 // case of its own, so that no one case holds the whole search and the cases run side by side.
@@ -166,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(CrewCodecFuzz, MutatedMessage,
     [](const testing::TestParamInfo<MutatedMessage::ParamType>& info) {
         std::string kind(sampleMessages().at(std::get<0>(info.param)).kind());
         kind[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(kind[0])));
-        return kind + "_" + name(std::get<1>(info.param));
+        return kind + "_" + mutationNames.at(static_cast<std::size_t>(std::get<1>(info.param)));
     });
 
 TEST(CrewCodecFuzz, FrameReaderTakesAnyStreamInAnyPieces)
