@@ -86,6 +86,7 @@ std::optional<std::string> PulseCaptureEngine::installTap(std::int64_t bufferFra
     stopping_ = false;
     tapFailed_ = false;
     framesLost_ = 0;
+    framesLostSoFar_ = 0;
     try {
         captureThread_ = std::thread([this] { captureLoop(); });
     } catch (const std::system_error& error) {
@@ -210,8 +211,11 @@ void PulseCaptureEngine::streamReadable(pa_stream* stream, size_t readable, void
             // Only whole frames, so the channels never slip when the ring is full.
             const std::size_t kept = std::min(arrived, engine->ring_->writable() / channels);
             engine->ring_->write(static_cast<const float*>(data), kept * channels);
-            if (kept < arrived)
-                engine->framesLost_.fetch_add(static_cast<std::int64_t>(arrived - kept), std::memory_order_relaxed);
+            if (kept < arrived) {
+                const auto lost = static_cast<std::int64_t>(arrived - kept);
+                engine->framesLost_.fetch_add(lost, std::memory_order_relaxed);
+                engine->framesLostSoFar_.fetch_add(lost, std::memory_order_relaxed);
+            }
         }
         // A fragment that cannot be dropped would be peeked again for ever.
         if (pa_stream_drop(stream) < 0)

@@ -39,6 +39,10 @@ public:
     void stop() override;
     void setConfigurationChangeHandler(std::function<void()> handler) override;
 
+    // Every frame that did not fit the ring since the tap was installed, whether or not a
+    // buffer has reported it yet: a loss can be watched for as it happens, from any thread.
+    std::int64_t framesLostSoFar() const { return framesLostSoFar_.load(std::memory_order_relaxed); }
+
 private:
     struct Notice;
 
@@ -64,7 +68,9 @@ private:
     std::vector<float> block_;
     std::size_t blockSamples_ = 0;
     std::atomic<std::uint32_t> wakeups_{0};
+    // Lost and not yet reported with a buffer.
     std::atomic<std::int64_t> framesLost_{0};
+    std::atomic<std::int64_t> framesLostSoFar_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> tapFailed_{false};
     std::thread captureThread_;

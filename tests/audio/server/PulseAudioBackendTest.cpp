@@ -16,6 +16,7 @@
 #include "ServiceGuard.h"
 #include "SoundServer.h"
 #include "audio/PulseAudioBackend.h"
+#include "audio/PulseCaptureEngine.h"
 
 using namespace std::chrono_literals;
 using viruro::AudioInputDevice;
@@ -155,6 +156,8 @@ TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
     PulseAudioBackend backend(SoundServer::patience);
     auto engine = engineOn(backend, "viruro_test_numbers");
     ASSERT_TRUE(engine);
+    auto* capture = dynamic_cast<viruro::PulseCaptureEngine*>(engine.get());
+    ASSERT_NE(capture, nullptr);
 
     // Every frame carries its own number, so what arrived tells what was lost.
     const auto numbered = [](std::size_t first, std::size_t count) {
@@ -182,10 +185,10 @@ TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
     }));
     ASSERT_FALSE(engine->start());
 
-    // Ten seconds while the tap is stuck are more than the engine holds; one more second
-    // after it is free again, played as a source plays it, shows where the numbers went on.
-    // (Played at once, the whole second could arrive before the tap has emptied the engine,
-    // and be lost with the rest.)
+    // Ten seconds while the tap is stuck are more than the engine holds (and far less than the
+    // server keeps for a client that does not read); one more second after it is free again,
+    // played as a source plays it, shows where the numbers went on. (Played at once, the whole
+    // second could arrive before the tap has emptied the engine, and be lost with the rest.)
     constexpr std::size_t stuckFrames = 10 * 48000;
     constexpr std::size_t total = stuckFrames + 48000;
     {
@@ -193,7 +196,10 @@ TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
         ASSERT_TRUE(writer.isOpen());
         writer.start();
         ASSERT_TRUE(viruro::test::waitUntil([&] { return writer.isDrained(); }, 20s));
-        viruro::test::runEventLoop(300ms); // for the last of it to reach the engine
+        // A drained pipe has only reached the server: on a busy machine the numbers can still
+        // be in the server or on their way to the program. The tap stays stuck until the
+        // engine has had more than it holds.
+        ASSERT_TRUE(viruro::test::waitUntil([&] { return capture->framesLostSoFar() > 0; }, viruro::test::patience));
         stuck = false;
         viruro::test::PipeWriter more(fifo, numbered(stuckFrames + 1, total - stuckFrames));
         ASSERT_TRUE(more.isOpen());
@@ -205,6 +211,7 @@ TEST_F(PulseAudioBackendTest, AnEngineThatFallsBehindCountsEveryFrameItLost)
     // The capture thread has ended: the counts are final.
     engine->stop();
     EXPECT_GT(reportedLost, 0);
+    EXPECT_EQ(reportedLost, capture->framesLostSoFar()) << "every loss is reported with a buffer";
     EXPECT_EQ(reportedLost, lastNumber - delivered) << "every frame missing before the last one arrived is counted";
 }
 
