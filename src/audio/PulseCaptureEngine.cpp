@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -287,7 +288,7 @@ void PulseCaptureEngine::captureLoop()
 void PulseCaptureEngine::failCapture(std::exception_ptr exception) noexcept
 {
     try {
-        std::rethrow_exception(exception);
+        std::rethrow_exception(std::move(exception));
     } catch (const std::exception& error) {
         qCCritical(audioLog) << "Capture stopped:" << error.what();
     } catch (...) {
