@@ -10,6 +10,7 @@
 #include "app/Appearance.h"
 #include "app/MainMenus.h"
 #include "app/MainWindow.h"
+#include "app/PopupEscape.h"
 #include "model/AppModel.h"
 #include "views/show/CueHistoryView.h"
 #include "views/help/HelpView.h"
@@ -47,6 +48,7 @@ ViruroApp::ViruroApp(QApplication& application, std::unique_ptr<AppModel> model)
       windows_(std::make_unique<WindowRegistry>())
 {
     application.setWindowIcon(applicationIcon());
+    application.installEventFilter(new PopupEscape(this));
     applyAppearance();
     connect(&model_->settings(), &AppSettings::appearanceChanged, this, &ViruroApp::applyAppearance);
 
