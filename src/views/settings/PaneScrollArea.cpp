@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <QWindow>
 
 namespace viruro {
 
@@ -64,6 +68,11 @@ QSize PaneScrollArea::sizeHint() const
 
 bool PaneScrollArea::eventFilter(QObject* watched, QEvent* event)
 {
+    // Taken where it reaches the window: further on, the control under the pointer has
+    // already taken the focus from it.
+    if (event->type() == QEvent::Wheel && watched == window()->windowHandle()
+        && scrollInsteadOfChanging(*static_cast<QWheelEvent*>(event)))
+        return true;
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         auto* control = static_cast<QWidget*>(watched);
         if (content_->isAncestorOf(control) && scrollsToFocus(static_cast<QFocusEvent*>(event)->reason()))
@@ -106,6 +115,29 @@ bool PaneScrollArea::scrollsToFocus(Qt::FocusReason reason)
     default:
         return true;
     }
+}
+
+bool PaneScrollArea::scrollInsteadOfChanging(QWheelEvent& wheel)
+{
+    // An open list takes the wheel itself.
+    if (QApplication::activePopupWidget() != nullptr)
+        return false;
+    QWidget* under = window()->childAt(wheel.position().toPoint());
+    if (under == nullptr || !content_->isAncestorOf(under))
+        return false;
+    for (QWidget* control = under; control != content_; control = control->parentWidget()) {
+        const bool changesWithWheel = qobject_cast<QComboBox*>(control) != nullptr
+            || qobject_cast<QAbstractSpinBox*>(control) != nullptr
+            || (qobject_cast<QAbstractSlider*>(control) != nullptr && qobject_cast<QScrollBar*>(control) == nullptr);
+        if (!changesWithWheel)
+            continue;
+        const QWidget* focused = QApplication::focusWidget();
+        if (focused == control || control->isAncestorOf(focused))
+            return false;
+        QScrollArea::wheelEvent(&wheel);
+        return true;
+    }
+    return false;
 }
 
 bool PaneScrollArea::askForHeight()

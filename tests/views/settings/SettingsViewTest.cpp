@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -20,6 +22,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,7 @@
 #include "common/Clock.h"
 #include "mics/MicMonitor.h"
 #include "model/AppModel.h"
+#include "qlab/TimecodeRate.h"
 #include "views/settings/calibration/CalibrationAssistant.h"
 #include "views/settings/calibration/CalibrationSettings.h"
 #include "views/settings/SegmentedPicker.h"
@@ -291,6 +297,15 @@ public:
     }
 };
 
+// Shows the settings window as the active one; the scroll area of its panes, or null.
+QScrollArea* showActive(SettingsView& view)
+{
+    view.show();
+    view.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&view, test::patienceMilliseconds));
+    return view.findChild<QScrollArea*>(QStringLiteral("paneScrollArea"));
+}
+
 // Where a control stands in its window.
 QPoint placeOf(const QWidget& control)
 {
@@ -323,12 +338,9 @@ TEST_F(SettingsWindow, AClickOnAControlTheEdgeCutsActsOnItAndLeavesThePaneWhereI
 {
     HeldArrowWaits style;
     SettingsView view(*model);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, test::patienceMilliseconds));
-    QWindow& window = *view.windowHandle();
-    auto* scrolls = view.findChild<QScrollArea*>(QStringLiteral("paneScrollArea"));
+    QScrollArea* scrolls = showActive(view);
     ASSERT_NE(scrolls, nullptr);
+    QWindow& window = *view.windowHandle();
     QScrollBar& bar = *scrolls->verticalScrollBar();
     const QWidget& viewport = *scrolls->viewport();
     constexpr int display = 6;
@@ -434,6 +446,73 @@ TEST_F(SettingsWindow, AClickOnAControlTheEdgeCutsActsOnItAndLeavesThePaneWhereI
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view, test::patienceMilliseconds));
     EXPECT_EQ(QApplication::focusWidget(), &box);
     EXPECT_EQ(bar.value(), bar.maximum());
+}
+
+namespace {
+
+// Notches of a mouse wheel, handed to the window at `spot` as the window system hands it over.
+void turnWheel(QWindow& window, QPoint spot, int notches)
+{
+    QWindowSystemInterface::handleWheelEvent(
+        &window, spot, window.mapToGlobal(spot), QPoint(), QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep));
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+} // namespace
+
+// The wheel over a picker, stepper or slider that lacks the keyboard's focus scrolls the pane
+// and leaves the setting alone; once the control has the focus, the wheel changes it and the
+// pane stays.
+TEST_F(SettingsWindow, TheWheelChangesOnlyTheFocusedControlAndElseScrollsThePane)
+{
+    SettingsView view(*model);
+    QScrollArea* scrolls = showActive(view);
+    ASSERT_NE(scrolls, nullptr);
+    QWindow& window = *view.windowHandle();
+    QScrollBar& bar = *scrolls->verticalScrollBar();
+    AppSettings& settings = model->settings();
+
+    struct Case {
+        int tab;
+        const char* control;
+        std::function<double()> setting;
+    };
+    const Case cases[] = {
+        {6, "highThreshold", [&] { return settings.highThreshold(); }},
+        {6, "spectrumStyle", [&] { return double(static_cast<int>(settings.spectrumStyle())); }},
+        {6, "brightness", [&] { return settings.screenBrightness(); }},
+        {3, "timecodeRate", [&] { return double(rawValue(settings.timecodeFallbackRate())); }},
+    };
+    for (const Case& wheeled : cases) {
+        const std::string name = wheeled.control;
+        holdShortest(view, wheeled.tab, *scrolls);
+        ASSERT_FALSE(HasFatalFailure()) << name;
+        QWidget& control = child<QWidget>(view.pane(wheeled.tab), wheeled.control);
+        // In view, with room for the pane to scroll in the wheel's direction (down while it
+        // can, up at the bottom).
+        bar.setValue(std::clamp(control.mapTo(scrolls->widget(), QPoint(0, 0)).y(), 0, bar.maximum()));
+        QCoreApplication::sendPostedEvents();
+        const int notches = bar.value() < bar.maximum() ? -1 : 1;
+        const auto spot = [&] { return control.mapTo(&view, control.rect().center()); };
+        ASSERT_TRUE(scrolls->viewport()->rect().contains(control.mapTo(scrolls->viewport(), control.rect().center())))
+            << name;
+
+        view.tabButton(wheeled.tab).setFocus(Qt::OtherFocusReason);
+        const double before = wheeled.setting();
+        const int scrolled = bar.value();
+        turnWheel(window, spot(), notches);
+        EXPECT_EQ(wheeled.setting(), before) << name << " changed under a wheel meant for the pane";
+        EXPECT_NE(bar.value(), scrolled) << name << ": the pane did not scroll";
+        EXPECT_FALSE(control.hasFocus()) << name << " took the focus from the wheel";
+
+        // Back in view and given the focus, as by a click: now the wheel is meant for it.
+        bar.setValue(scrolled);
+        control.setFocus(Qt::MouseFocusReason);
+        const int shown = bar.value();
+        turnWheel(window, spot(), notches);
+        EXPECT_NE(wheeled.setting(), before) << name << " kept its value under the wheel with the focus";
+        EXPECT_EQ(bar.value(), shown) << name << ": the pane scrolled";
+    }
 }
 
 TEST_F(SettingsWindow, APaneThatGrowsOrShrinksTakesTheWindowWithIt)
