@@ -95,7 +95,10 @@ TEST_F(AvahiDnsSdTest, APublishedServiceIsBrowsedAndResolvedWithItsAddressPortAn
     std::optional<std::string> registered;
     publisher->onRegistered = [&](const std::string& name) { registered = name; };
 
-    ASSERT_TRUE(test::waitUntil([&] { return watcher.resolutions.contains("Stage Left"); }, 20s));
+    // The registration and the resolution reach the program over connections of their own to
+    // the daemon, so either may be reported first.
+    ASSERT_TRUE(test::waitUntil([&] { return watcher.resolutions.contains("Stage Left") && registered; },
+        test::patience));
     EXPECT_EQ(registered, "Stage Left");
     EXPECT_EQ(watcher.changes, (std::vector<Change>{{Change::Kind::added, "Stage Left"}}))
         << "one name however many interfaces and IP versions carry it";
@@ -109,13 +112,13 @@ TEST_F(AvahiDnsSdTest, APublishedServiceIsBrowsedAndResolvedWithItsAddressPortAn
     // A changed TXT record is reported again by the resolver that stays open.
     publisher->setTxt({{"version", "2"}});
     ASSERT_TRUE(test::waitUntil(
-        [&] { return watcher.resolutions.at("Stage Left").txt == TxtRecord{{"version", "2"}}; }, 20s));
+        [&] { return watcher.resolutions.at("Stage Left").txt == TxtRecord{{"version", "2"}}; }, test::patience));
     EXPECT_EQ(watcher.changes.size(), 1u);
     EXPECT_EQ(watcher.addresses, std::vector<std::string>(watcher.addresses.size(), "127.0.0.1"))
         << "the loopback IPv6 address the daemon also has is never reported";
 
     publisher.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return watcher.changes.size() == 2; }, 20s));
+    ASSERT_TRUE(test::waitUntil([&] { return watcher.changes.size() == 2; }, test::patience));
     EXPECT_EQ(watcher.changes.back(), (Change{Change::Kind::removed, "Stage Left"}));
     EXPECT_FALSE(watcher.failure);
 }
