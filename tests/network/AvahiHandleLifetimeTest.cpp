@@ -48,15 +48,22 @@ TEST(AvahiHandles, DroppedWhileTheirJobsAreOnTheirWayTheyHearNothingAndTheOthers
             resolver->onFailed = failed;
         }
     };
-    const bool answered = test::waitUntil([&] { return resolved.has_value() || failure.has_value(); }, 20s);
+    const bool answered = test::waitUntil([&] { return resolved.has_value() || failure.has_value(); }, test::patience);
     VIRURO_REQUIRE_SERVICE(answered && !failure,
         "no Avahi daemon answers on the system bus: " + failure.value_or("no answer"));
     EXPECT_EQ(resolved->txt, (TxtRecord{{"round", "0"}}));
     EXPECT_EQ(txt, (TxtRecord{{"round", "0"}})) << "the TXT record alone comes first, or with the address";
 
     int heardByDropped = 0;
-    const auto heard = [&heardByDropped](auto&&...) { ++heardByDropped; };
+    int lastDroppedRound = 0;
     for (int round = 1; round <= 30; ++round) {
+        // A handle may hear what the Avahi thread got to while it was still here (a busy machine
+        // can hold this thread that long before the events below run): only a report that
+        // reaches it once it is gone is a fault.
+        const auto heard = [&heardByDropped, &lastDroppedRound, round](auto&&...) {
+            if (round <= lastDroppedRound)
+                ++heardByDropped;
+        };
         auto dropped = dnsSd.browse(type, "local");
         dropped->onChanges = heard;
         dropped->onReady = heard;
@@ -73,12 +80,13 @@ TEST(AvahiHandles, DroppedWhileTheirJobsAreOnTheirWayTheyHearNothingAndTheOthers
         // Now and then the Avahi thread gets to some of them before they go.
         if (round % 3 == 0)
             QCoreApplication::processEvents();
+        lastDroppedRound = round; // its handles go as the pass ends
     }
     ASSERT_TRUE(test::waitUntil(
         [&] {
             return resolved->txt == TxtRecord{{"round", "30"}};
         },
-        20s))
+        test::patience))
         << "the kept resolver follows the kept publisher's TXT record";
     EXPECT_EQ(heardByDropped, 0);
     EXPECT_FALSE(failure) << *failure;
