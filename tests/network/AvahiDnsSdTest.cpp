@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 
+#include <QTimer>
+
 #include "AvahiDaemon.h"
 #include "EnvironmentScope.h"
 #include "EventLoopWait.h"
@@ -18,7 +20,9 @@ using Change = DnsSdBrowser::Change;
 // of its own, so none sees another's services.
 constexpr auto type = "_viruro-test._tcp";
 
-// What one browser reported, and a resolver kept open for each name it added.
+// What one browser reported, and a resolver kept open for each name it added. A resolver
+// that gives up (the daemon's own resolution has a time limit, which a loaded machine can
+// reach) is opened again while its name is listed, as the program does.
 struct Watcher {
     explicit Watcher(DnsSd& dnsSd, const char* browsed = type)
         : browser(dnsSd.browse(browsed, "local"))
@@ -26,19 +30,31 @@ struct Watcher {
         browser->onChanges = [this](const std::vector<Change>& batch) {
             for (const auto& change : batch) {
                 changes.push_back(change);
-                if (change.kind == Change::Kind::added) {
-                    auto& resolver = resolvers[change.name];
-                    resolver = browser->resolve(change.name);
-                    resolver->onResolved = [this, name = change.name](const DnsSdResolver::Resolution& resolution) {
-                        resolutions[name] = resolution;
-                        addresses.push_back(resolution.address.value_or(""));
-                    };
-                } else {
+                if (change.kind == Change::Kind::added)
+                    resolve(change.name);
+                else
                     resolvers.erase(change.name);
-                }
             }
         };
         browser->onFailed = [this](const std::string& error) { failure = error; };
+    }
+
+    void resolve(const std::string& name)
+    {
+        auto& resolver = resolvers[name];
+        resolver = browser->resolve(name);
+        resolver->onResolved = [this, name](const DnsSdResolver::Resolution& resolution) {
+            resolutions[name] = resolution;
+            addresses.push_back(resolution.address.value_or(""));
+        };
+        resolver->onFailed = [this, name](const std::string& error) {
+            lastResolverFailure = error;
+            // Not from inside the resolver's own call.
+            QTimer::singleShot(0, &context, [this, name] {
+                if (resolvers.contains(name))
+                    resolve(name);
+            });
+        };
     }
 
     std::unique_ptr<DnsSdBrowser> browser;
@@ -46,7 +62,9 @@ struct Watcher {
     std::vector<Change> changes;
     std::map<std::string, DnsSdResolver::Resolution> resolutions;
     std::vector<std::string> addresses;
+    std::optional<std::string> lastResolverFailure;
     std::optional<std::string> failure;
+    QObject context;
 };
 
 // Death-test children start afresh, so the bus address they read is the one set here.
@@ -94,11 +112,20 @@ TEST_F(AvahiDnsSdTest, APublishedServiceIsBrowsedAndResolvedWithItsAddressPortAn
     auto publisher = dnsSd.publish("Stage Left", resolvedType, 47123, {{"version", "1"}, {"name", "Stage \xFF Left"}, {"flag", ""}});
     std::optional<std::string> registered;
     publisher->onRegistered = [&](const std::string& name) { registered = name; };
+    std::optional<std::string> publishFailure;
+    publisher->onFailed = [&](const std::string& error) { publishFailure = error; };
 
     // The registration and the resolution reach the program over connections of their own to
     // the daemon, so either may be reported first.
-    ASSERT_TRUE(test::waitUntil([&] { return watcher.resolutions.contains("Stage Left") && registered; },
-        test::patience));
+    const bool answered = test::waitUntil(
+        [&] {
+            return (watcher.resolutions.contains("Stage Left") && registered) || publishFailure || watcher.failure;
+        },
+        test::patience);
+    ASSERT_TRUE(answered && watcher.resolutions.contains("Stage Left") && registered)
+        << "registered: " << registered.value_or("no") << ", publishing failed: " << publishFailure.value_or("no")
+        << ", names browsed: " << watcher.changes.size() << ", browsing failed: " << watcher.failure.value_or("no")
+        << ", last resolution failure: " << watcher.lastResolverFailure.value_or("none");
     EXPECT_EQ(registered, "Stage Left");
     EXPECT_EQ(watcher.changes, (std::vector<Change>{{Change::Kind::added, "Stage Left"}}))
         << "one name however many interfaces and IP versions carry it";
